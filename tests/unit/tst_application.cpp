@@ -1,0 +1,94 @@
+#include "toolkit/application.h"
+#include "toolkit/exception.h"
+
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+class tst_Application : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void titleFromPath_data();
+    void titleFromPath();
+    void errorReportText_data();
+    void errorReportText();
+    void failureInHandlerShowsOneReport();
+};
+
+void tst_Application::titleFromPath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("windows name upper case") << u"C:/PROGS/PANEL.EXE"_qs << u"Panel"_qs;
+    QTest::newRow("plain linux name") << u"/usr/bin/tervane-panel"_qs << u"tervane-panel"_qs;
+    QTest::newRow("cut at first dot") << u"/opt/My.Panel.bin"_qs << u"My"_qs;
+    QTest::newRow("first letter kept as is") << u"/x/pANEL"_qs << u"panel"_qs;
+    QTest::newRow("dot in a folder name only") << u"/a.b/Tool"_qs << u"Tool"_qs;
+    QTest::newRow("single character") << u"/bin/Q"_qs << u"Q"_qs;
+    QTest::newRow("name starting with a dot") << u"/bin/.hidden"_qs << QString();
+}
+
+void tst_Application::titleFromPath()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QCOMPARE(ApplicationTitleFromPath(path), title);
+}
+
+void tst_Application::errorReportText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter gets a full stop") << u"Port is gone"_qs << u"Port is gone."_qs;
+    QTest::newRow("digit sorts after the full stop") << u"Error 5"_qs << u"Error 5."_qs;
+    QTest::newRow("question mark sorts after it") << u"Why?"_qs << u"Why?."_qs;
+    QTest::newRow("full stop kept single") << u"Done."_qs << u"Done."_qs;
+    QTest::newRow("exclamation sorts before it") << u"Stop!"_qs << u"Stop!"_qs;
+    QTest::newRow("closing parenthesis sorts before it") << u"(x)"_qs << u"(x)"_qs;
+    QTest::newRow("empty stays empty") << QString() << QString();
+}
+
+void tst_Application::errorReportText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(ErrorReportText(message), shown);
+}
+
+void tst_Application::failureInHandlerShowsOneReport()
+{
+    auto *app = TApplication::instance();
+    QVERIFY(app);
+    QStringList seen;
+    QList<QMessageBox::Icon> icons;
+    QTimer watcher;
+    watcher.setInterval(20);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            seen << box->windowTitle() + u'|' + box->text();
+            icons << box->icon();
+            // A second failure while the box is open shows no second box.
+            if (seen.size() == 1)
+                RunGuarded([] { throw Exception(u"Second failure"_qs); });
+            box->accept();
+        }
+    });
+    watcher.start();
+    RunGuarded([] { throw Exception(u"Device is gone"_qs); });
+    QTRY_COMPARE(seen.size(), 1);
+    QTest::qWait(200);
+    QCOMPARE(seen, QStringList{app->title() + u"|Device is gone."_qs});
+    QCOMPARE(icons.value(0), QMessageBox::Critical);
+    QVERIFY(!app->isShowingError());
+}
+
+int main(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    tst_Application test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_application.moc"

@@ -1,0 +1,131 @@
+#include "toolkit/application.h"
+
+#include "toolkit/exception.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QScreen>
+
+#include <cstdio>
+
+namespace {
+
+// Keeps the desktop's style and only sets the hint delay the panel uses.
+class HintTimingStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return 500;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+void centreOnScreen(QWidget *box)
+{
+    box->adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = box->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        box->move(frame.topLeft());
+    }
+}
+
+} // namespace
+
+QString ApplicationTitleFromPath(const QString &executablePath)
+{
+    QString name = QFileInfo(executablePath).fileName();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    if (name.size() > 1)
+        name = name.left(1) + name.mid(1).toLower();
+    return name;
+}
+
+QString ErrorReportText(const QString &message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setStyle(new HintTimingStyle);
+}
+
+TApplication::~TApplication() = default;
+
+TApplication *TApplication::instance()
+{
+    return qobject_cast<TApplication *>(QCoreApplication::instance());
+}
+
+QString TApplication::title() const
+{
+    return ApplicationTitleFromPath(applicationFilePath());
+}
+
+void TApplication::handleException(const QString &message)
+{
+    if (m_showingError || m_reportPending)
+        return;
+    m_reportPending = true;
+    QMetaObject::invokeMethod(
+        this, [this, message] { showErrorReport(message); }, Qt::QueuedConnection);
+}
+
+void TApplication::showErrorReport(const QString &message)
+{
+    m_reportPending = false;
+    m_showingError = true;
+    QMessageBox box(QMessageBox::Critical, title(), ErrorReportText(message), QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+    m_showingError = false;
+}
+
+bool TApplication::notify(QObject *receiver, QEvent *event)
+{
+    // A backstop: the toolkit's own entry points catch first (RunGuarded).
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &error) {
+        ReportException(error);
+    } catch (...) {
+        ReportUnknownException();
+    }
+    return true;
+}
+
+void ShowMessage(const QString &text)
+{
+    const TApplication *app = TApplication::instance();
+    QMessageBox box(QMessageBox::NoIcon, app ? app->title() : QString(), text, QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    centreOnScreen(&box);
+    box.exec();
+}
+
+void ReportException(const std::exception &error)
+{
+    const auto *ourError = dynamic_cast<const Exception *>(&error);
+    const QString message =
+        ourError ? ourError->message() : QString::fromLocal8Bit(error.what());
+    if (TApplication *app = TApplication::instance())
+        app->handleException(message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(ErrorReportText(message)));
+}
+
+void ReportUnknownException()
+{
+    ReportException(Exception(QStringLiteral("Unknown error")));
+}

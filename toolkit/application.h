@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+// The application object. Its title is built from the executable's file name;
+// it shows the error report for every failure raised in a handler, one report
+// at a time, and offers the simple message box used for notices.
+class TApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    TApplication(int &argc, char **argv);
+    ~TApplication() override;
+
+    static TApplication *instance();
+
+    QString title() const;
+
+    // Queues the error report for a failure. The report is shown from the
+    // event loop, after the failing handler has returned, so that timers keep
+    // ticking underneath it. While one report is waiting or on screen, further
+    // failures are dropped: an error that repeats at every tick must not bury
+    // the operator under boxes.
+    void handleException(const QString &message);
+    bool isShowingError() const { return m_showingError; }
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    void showErrorReport(const QString &message);
+
+    bool m_showingError = false;
+    bool m_reportPending = false;
+};
+
+// The toolkit's simple message box: modal, the text, no icon, one OK button
+// (Enter and Esc press it too), centred on the screen, captioned with the
+// application title.
+void ShowMessage(const QString &text);
+
+// "PANEL.EXE" gives "Panel": the file name without its folder, cut at its
+// first full stop, every character after the first in lower case.
+QString ApplicationTitleFromPath(const QString &executablePath);
+
+// The text of an error report: the message, with "." added when its last
+// character sorts after ".".
+QString ErrorReportText(const QString &message);

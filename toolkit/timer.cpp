@@ -1,0 +1,39 @@
+#include "toolkit/timer.h"
+
+#include "toolkit/exception.h"
+
+TTimer::TTimer(QObject *owner) : QObject(owner)
+{
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &TTimer::tick);
+    restart();
+}
+
+void TTimer::setInterval(int milliseconds)
+{
+    if (milliseconds == m_interval)
+        return;
+    m_interval = milliseconds;
+    restart();
+}
+
+void TTimer::setEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    restart();
+}
+
+void TTimer::restart()
+{
+    m_timer.stop();
+    if (m_enabled && m_interval > 0)
+        m_timer.start(m_interval);
+}
+
+void TTimer::tick()
+{
+    if (m_onTimer)
+        RunGuarded([this] { m_onTimer(this); });
+}

@@ -1,0 +1,2 @@
+tervane_add_test(tst_application LABEL unit SOURCES tst_application.cpp)
+tervane_add_test(tst_timer LABEL unit SOURCES tst_timer.cpp)

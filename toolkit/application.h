@@ -28,6 +28,10 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
+    // SIGINT and SIGTERM close every window, as a close request would, so the
+    // program ends through its normal path and releases what it holds.
+    void closeAllWindowsOnTerminationSignal();
+
 private:
     void showErrorReport(const QString &message);
 

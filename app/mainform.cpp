@@ -1,0 +1,116 @@
+#include "app/mainform.h"
+
+#include "app/serial/boardprotocol.h"
+#include "app/serial/serialcontrol.h"
+#include "app/storedlayout.h"
+#include "toolkit/application.h"
+#include "toolkit/label.h"
+#include "toolkit/radiogroup.h"
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+
+struct PortChoice
+{
+    int itemIndex;
+    short port;
+    const char *name;
+};
+
+// The connect handler carries its own port numbers and names; it does not
+// read the radio items' texts.
+constexpr PortChoice portChoices[] = {
+    {1, 1, "Com1"},
+    {2, 2, "Com2"},
+    {3, 3, "Com3"},
+    {4, 4, "Com4"},
+};
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : TForm(parent)
+{
+    Form1 = this;
+    setCaption(QString::fromLatin1(StoredLayout::Caption));
+    QFont font(QString::fromLatin1(StoredLayout::FontFamily));
+    font.setPixelSize(StoredLayout::FontPixelHeight);
+    setFont(font);
+    StoredLayout::CreateControls(*this);
+    setClientSize(StoredLayout::ClientSize.width(), StoredLayout::ClientSize.height());
+    placeFrameAt(StoredLayout::FramePosition.x(), StoredLayout::FramePosition.y());
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::ExitbtnClick(QObject *)
+{
+    close();
+}
+
+void TForm1::ConnectbtnClick(QObject *)
+{
+    // Each test reads the selection afresh: a message box runs the event
+    // loop, yet the window is disabled under it, so at most one test matches.
+    if (ComSetRadio->ItemIndex() == 0)
+        ShowMessage(u"Please Select Com Port"_qs);
+    for (const PortChoice &choice : portChoices) {
+        if (ComSetRadio->ItemIndex() != choice.itemIndex)
+            continue;
+        if (MSComm1->PortOpen())
+            ShowMessage(u"Port Already Open"_qs);
+        else
+            Form1->PortOpen(choice.port, QString::fromLatin1(choice.name));
+    }
+}
+
+void TForm1::PortOpen(short port, const QString &name)
+{
+    MSComm1->setSettings(u"9600,n,8,1"_qs);
+    MSComm1->setDTREnable(true);
+    MSComm1->setRTSEnable(true);
+    MSComm1->setCommPort(port);
+    MSComm1->setPortOpen(true);
+    Statelbl->setCaption(u"Connected: "_qs + name);
+    Statelbl->setFontColor(clLime);
+}
+
+void TForm1::DisConbtnClick(QObject *)
+{
+    MSComm1->setPortOpen(false);
+    MSComm1->setDTREnable(false);
+    MSComm1->setRTSEnable(false);
+    Statelbl->setCaption(u"Disconnected"_qs);
+    Statelbl->setFontColor(clRed);
+    ComSetRadio->setItemIndex(0);
+}
+
+void TForm1::RelayOn(TLabel *label, QChar digit)
+{
+    label->setCaption(u"Relay"_qs + digit + u" On"_qs);
+    label->setFontColor(clLime);
+}
+
+void TForm1::RelayOff(TLabel *label, QChar digit)
+{
+    label->setCaption(u"Relay"_qs + digit + u" Off"_qs);
+    label->setFontColor(clRed);
+}
+
+void TForm1::sendCommand(int relay, bool on)
+{
+    MSComm1->setTransmitData(QString(QLatin1Char(BoardProtocol::BoardCommand(relay, on))));
+}
+
+void TForm1::R1OnbtnClick(QObject *) { sendCommand(1, true); }
+void TForm1::R1OffbtnClick(QObject *) { sendCommand(1, false); }
+void TForm1::R2OnbtnClick(QObject *) { sendCommand(2, true); }
+void TForm1::R2OffbtnClick(QObject *) { sendCommand(2, false); }
+void TForm1::R3OnbtnClick(QObject *) { sendCommand(3, true); }
+void TForm1::R3OffbtnClick(QObject *) { sendCommand(3, false); }
+void TForm1::R4OnbtnClick(QObject *) { sendCommand(4, true); }
+void TForm1::R4OffbtnClick(QObject *) { sendCommand(4, false); }

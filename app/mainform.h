@@ -1,0 +1,69 @@
+#pragma once
+
+#include "toolkit/form.h"
+
+#include <QChar>
+
+class TBevel;
+class TLabel;
+class TMSComm;
+class TRadioGroup;
+class TSpeedButton;
+
+// The panel's one window. Its controls are created from the stored layout
+// and owned by the window; what the board last reported lives only in the
+// captions and colours of its labels and the state of its indicators, and
+// whether a port is open only in the serial control.
+class TForm1 : public TForm
+{
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    TMSComm *MSComm1 = nullptr;
+    TBevel *Bevel1 = nullptr;
+    TBevel *Bevel2 = nullptr;
+    TRadioGroup *ComSetRadio = nullptr;
+    TLabel *Label1 = nullptr;
+    TLabel *Statelbl = nullptr;
+    TSpeedButton *Connectbtn = nullptr;
+    TSpeedButton *DisConbtn = nullptr;
+    TSpeedButton *Exitbtn = nullptr;
+    TLabel *Tmplbl = nullptr;
+    TSpeedButton *R1Onbtn = nullptr;
+    TSpeedButton *R1Offbtn = nullptr;
+    TSpeedButton *R2Onbtn = nullptr;
+    TSpeedButton *R2Offbtn = nullptr;
+    TSpeedButton *R3Onbtn = nullptr;
+    TSpeedButton *R3Offbtn = nullptr;
+    TSpeedButton *R4Onbtn = nullptr;
+    TSpeedButton *R4Offbtn = nullptr;
+    TLabel *R1lbl = nullptr;
+    TLabel *R2lbl = nullptr;
+    TLabel *R3lbl = nullptr;
+    TLabel *R4lbl = nullptr;
+    TLabel *Label3 = nullptr;
+
+    void ExitbtnClick(QObject *Sender);
+    void ConnectbtnClick(QObject *Sender);
+    void PortOpen(short port, const QString &name);
+    void DisConbtnClick(QObject *Sender);
+    void RelayOn(TLabel *label, QChar digit);
+    void RelayOff(TLabel *label, QChar digit);
+    void R1OnbtnClick(QObject *Sender);
+    void R1OffbtnClick(QObject *Sender);
+    void R2OnbtnClick(QObject *Sender);
+    void R2OffbtnClick(QObject *Sender);
+    void R3OnbtnClick(QObject *Sender);
+    void R3OffbtnClick(QObject *Sender);
+    void R4OnbtnClick(QObject *Sender);
+    void R4OffbtnClick(QObject *Sender);
+
+private:
+    void sendCommand(int relay, bool on);
+};
+
+// The one main window, set when it is created.
+extern TForm1 *Form1;

@@ -1,0 +1,143 @@
+#include "app/storedlayout.h"
+
+#include "app/mainform.h"
+#include "app/serial/serialcontrol.h"
+#include "toolkit/bevel.h"
+#include "toolkit/label.h"
+#include "toolkit/radiogroup.h"
+#include "toolkit/speedbutton.h"
+
+namespace StoredLayout {
+
+namespace {
+
+constexpr Font windowFontBold{11, true, false, clWindowText};
+constexpr Font relayFont{11, true, false, clRed};
+constexpr Font temperatureFont{19, true, true, clBlue};
+constexpr Font inputCaptionFont{11, true, false, clNavy};
+
+const char relayOnGlyph[] = ":/glyphs/relay-on.bmp";
+const char relayOffGlyph[] = ":/glyphs/relay-off.bmp";
+
+QFont fontFor(const QWidget &control, const Font &font)
+{
+    QFont result = control.font();
+    result.setFamily(QString::fromLatin1(FontFamily));
+    result.setPixelSize(font.pixelHeight);
+    result.setBold(font.bold);
+    result.setItalic(font.italic);
+    return result;
+}
+
+QWidget &client(TForm1 &form)
+{
+    return *form.client();
+}
+
+void create(TForm1 &form, const Bevel &stored)
+{
+    auto *bevel = new TBevel(&client(form));
+    bevel->setObjectName(QString::fromLatin1(stored.name));
+    bevel->setGeometry(stored.bounds);
+    bevel->setBevelStyle(TBevel::bsLowered);
+    if (stored.alignTop)
+        form.alignTop(bevel);
+    form.*stored.control = bevel;
+}
+
+void create(TForm1 &form, const Label &stored)
+{
+    auto *label = new TLabel(&client(form));
+    label->setObjectName(QString::fromLatin1(stored.name));
+    label->setGeometry(stored.bounds);
+    label->setFont(fontFor(*label, stored.font));
+    label->setFontColor(stored.font.color);
+    label->setCaption(QString::fromLatin1(stored.caption));
+    form.*stored.control = label;
+}
+
+void create(TForm1 &form, const SpeedButton &stored)
+{
+    auto *button = new TSpeedButton(&client(form));
+    button->setObjectName(QString::fromLatin1(stored.name));
+    button->setGeometry(stored.bounds);
+    button->setHint(QString::fromLatin1(stored.hint));
+    button->setGlyph(QImage(QString::fromLatin1(stored.glyph)), stored.numGlyphs);
+    const auto handler = stored.onClick;
+    button->setOnClick([&form, handler](QObject *sender) { (form.*handler)(sender); });
+    form.*stored.control = button;
+}
+
+void create(TForm1 &form, const SerialControl &stored)
+{
+    auto *serial = new TMSComm(&form);
+    serial->setObjectName(QString::fromLatin1(stored.name));
+    form.*stored.control = serial;
+}
+
+void create(TForm1 &form, const RadioGroup &stored)
+{
+    auto *group = new TRadioGroup(&client(form));
+    group->setObjectName(QString::fromLatin1(stored.name));
+    group->setTitle(QString::fromLatin1(stored.caption));
+    group->setGeometry(stored.bounds);
+    group->setColumns(stored.columns);
+    group->setItems(stored.items);
+    group->setItemIndex(stored.itemIndex);
+    form.*stored.control = group;
+}
+
+} // namespace
+
+const std::vector<Control> &Controls()
+{
+    static const std::vector<Control> controls{
+        Bevel{&TForm1::Bevel1, "Bevel1", {0, 0, 523, 49}, true},
+        Bevel{&TForm1::Bevel2, "Bevel2", {0, 280, 513, 26}, false},
+        Label{&TForm1::Label1, "Label1", {8, 288, 40, 13}, "Status:", windowFontBold},
+        Label{&TForm1::Statelbl, "Statelbl", {64, 288, 78, 13}, "Disconnected",
+              {11, true, false, clRed}},
+        SpeedButton{&TForm1::Connectbtn, "Connectbtn", {352, 8, 49, 33}, "Connect",
+                    ":/glyphs/connect.bmp", 1, &TForm1::ConnectbtnClick},
+        SpeedButton{&TForm1::DisConbtn, "DisConbtn", {408, 8, 49, 33}, "Disconnect",
+                    ":/glyphs/disconnect.bmp", 1, &TForm1::DisConbtnClick},
+        SpeedButton{&TForm1::Exitbtn, "Exitbtn", {480, 8, 25, 33}, "Exit", ":/glyphs/exit.bmp", 2,
+                    &TForm1::ExitbtnClick},
+        Label{&TForm1::Tmplbl, "Tmplbl", {192, 64, 72, 24}, "Temp:", temperatureFont},
+        SpeedButton{&TForm1::R1Onbtn, "R1Onbtn", {96, 128, 23, 22}, "On Relay1", relayOnGlyph, 2,
+                    &TForm1::R1OnbtnClick},
+        SpeedButton{&TForm1::R1Offbtn, "R1Offbtn", {128, 128, 23, 22}, "Off Relay1", relayOffGlyph,
+                    2, &TForm1::R1OffbtnClick},
+        SpeedButton{&TForm1::R2Onbtn, "R2Onbtn", {176, 128, 23, 22}, "On Relay2", relayOnGlyph, 2,
+                    &TForm1::R2OnbtnClick},
+        SpeedButton{&TForm1::R2Offbtn, "R2Offbtn", {208, 128, 23, 22}, "Off Relay2", relayOffGlyph,
+                    2, &TForm1::R2OffbtnClick},
+        SpeedButton{&TForm1::R3Onbtn, "R3Onbtn", {256, 128, 23, 22}, "On Relay3", relayOnGlyph, 2,
+                    &TForm1::R3OnbtnClick},
+        SpeedButton{&TForm1::R3Offbtn, "R3Offbtn", {288, 128, 23, 22}, "Off Relay3", relayOffGlyph,
+                    2, &TForm1::R3OffbtnClick},
+        SpeedButton{&TForm1::R4Onbtn, "R4Onbtn", {336, 128, 23, 22}, "On Relay4", relayOnGlyph, 2,
+                    &TForm1::R4OnbtnClick},
+        SpeedButton{&TForm1::R4Offbtn, "R4Offbtn", {368, 128, 23, 22}, "Off Relay4", relayOffGlyph,
+                    2, &TForm1::R4OffbtnClick},
+        Label{&TForm1::R1lbl, "R1lbl", {96, 104, 60, 13}, "Relay1 Off", relayFont},
+        Label{&TForm1::R2lbl, "R2lbl", {176, 104, 60, 13}, "Relay2 Off", relayFont},
+        Label{&TForm1::R3lbl, "R3lbl", {256, 104, 60, 13}, "Relay3 Off", relayFont},
+        Label{&TForm1::R4lbl, "R4lbl", {336, 104, 60, 13}, "Relay4 Off", relayFont},
+        Label{&TForm1::Label3, "Label3", {104, 176, 280, 13},
+              "Input1            Input2            Input3          Input4", inputCaptionFont},
+        SerialControl{&TForm1::MSComm1, "MSComm1", {8, 56, 32, 32}},
+        RadioGroup{&TForm1::ComSetRadio, "ComSetRadio", {8, 8, 329, 33},
+                   " Communication Port Setting ",
+                   {u"None"_qs, u"Com1"_qs, u"Com2"_qs, u"Com3"_qs, u"Com4"_qs}, 5, 0},
+    };
+    return controls;
+}
+
+void CreateControls(TForm1 &form)
+{
+    for (const Control &control : Controls())
+        std::visit([&form](const auto &stored) { create(form, stored); }, control);
+}
+
+} // namespace StoredLayout

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "toolkit/color.h"
+
+#include <QRect>
+#include <QStringList>
+
+#include <variant>
+#include <vector>
+
+class QObject;
+class TBevel;
+class TForm1;
+class TLabel;
+class TMSComm;
+class TRadioGroup;
+class TSpeedButton;
+
+// The main window's stored layout: every control with its stored properties,
+// in the order in which the controls are created (and so drawn, later ones on
+// top of earlier ones). Positions are client pixels.
+namespace StoredLayout {
+
+struct Font
+{
+    int pixelHeight = 11;
+    bool bold = false;
+    bool italic = false;
+    TColor color = clWindowText;
+};
+
+struct Bevel
+{
+    TBevel *TForm1::*control;
+    const char *name;
+    QRect bounds;
+    bool alignTop;
+};
+
+struct Label
+{
+    TLabel *TForm1::*control;
+    const char *name;
+    QRect bounds;
+    const char *caption;
+    Font font;
+};
+
+struct SpeedButton
+{
+    TSpeedButton *TForm1::*control;
+    const char *name;
+    QRect bounds;
+    const char *hint;
+    const char *glyph; // resource path of the picture
+    int numGlyphs;
+    void (TForm1::*onClick)(QObject *sender);
+};
+
+struct SerialControl
+{
+    TMSComm *TForm1::*control;
+    const char *name;
+    QRect designBounds; // where the designer placed it; it shows nothing
+};
+
+struct RadioGroup
+{
+    TRadioGroup *TForm1::*control;
+    const char *name;
+    QRect bounds;
+    const char *caption;
+    QStringList items;
+    int columns;
+    int itemIndex;
+};
+
+using Control = std::variant<Bevel, Label, SpeedButton, SerialControl, RadioGroup>;
+
+const std::vector<Control> &Controls();
+
+// The window itself.
+inline constexpr char Caption[] = "Tervane Control";
+inline constexpr QPoint FramePosition{323, 113};
+inline constexpr QSize ClientSize{523, 309};
+inline constexpr char FontFamily[] = "MS Sans Serif";
+inline constexpr int FontPixelHeight = 11;
+
+// Creates the window's controls from the table, in stored order.
+void CreateControls(TForm1 &form);
+
+} // namespace StoredLayout

@@ -1,0 +1,25 @@
+#include "toolkit/label.h"
+
+TLabel::TLabel(QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    // The window's client area paints with the button role; a label's text
+    // keeps the window-text role so its own colour shows.
+    setForegroundRole(QPalette::WindowText);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TLabel::setCaption(const QString &caption)
+{
+    setText(caption);
+    resize(sizeHint());
+}
+
+void TLabel::setFontColor(TColor color)
+{
+    m_fontColor = color;
+    QPalette colors = palette();
+    colors.setColor(QPalette::WindowText, ColorToQColor(color));
+    setPalette(colors);
+}

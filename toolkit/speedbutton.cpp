@@ -1,0 +1,66 @@
+#include "toolkit/speedbutton.h"
+
+#include "toolkit/exception.h"
+
+#include <QPainter>
+#include <QStyleOptionButton>
+
+namespace {
+
+constexpr int hintDisplayMilliseconds = 2500;
+
+} // namespace
+
+TSpeedButton::TSpeedButton(QWidget *parent) : QAbstractButton(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setToolTipDuration(hintDisplayMilliseconds);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_onClick)
+            RunGuarded([this] { m_onClick(this); });
+    });
+}
+
+void TSpeedButton::setGlyph(const QImage &bitmap, int numGlyphs)
+{
+    m_numGlyphs = qMax(1, numGlyphs);
+    m_glyph = bitmap.convertToFormat(QImage::Format_ARGB32);
+    if (m_glyph.isNull())
+        return;
+    const QRgb transparent = m_glyph.pixel(0, m_glyph.height() - 1);
+    for (int y = 0; y < m_glyph.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(m_glyph.scanLine(y));
+        for (int x = 0; x < m_glyph.width(); ++x) {
+            if (line[x] == transparent)
+                line[x] = qRgba(0, 0, 0, 0);
+        }
+    }
+    update();
+}
+
+QImage TSpeedButton::currentGlyph() const
+{
+    if (m_glyph.isNull())
+        return m_glyph;
+    const int cellWidth = m_glyph.width() / m_numGlyphs;
+    const int cell = (!isEnabled() && m_numGlyphs > 1) ? 1 : 0;
+    return m_glyph.copy(cell * cellWidth, 0, cellWidth, m_glyph.height());
+}
+
+void TSpeedButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QStyleOptionButton option;
+    option.initFrom(this);
+    option.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
+    option.state &= ~QStyle::State_HasFocus;
+    style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
+
+    const QImage glyph = currentGlyph();
+    if (glyph.isNull())
+        return;
+    // The picture sinks by one pixel while the button is held down.
+    const int shift = isDown() ? 1 : 0;
+    painter.drawImage((width() - glyph.width()) / 2 + shift,
+                      (height() - glyph.height()) / 2 + shift, glyph);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QImage>
+
+#include <functional>
+
+// A button worked with the mouse only: it never takes the keyboard focus. It
+// shows a picture centred on its face and no caption. The picture is a
+// bitmap of NumGlyphs cells side by side (the first for the enabled button,
+// the second, when there is one, for the disabled button) whose bottom-left
+// pixel colour is transparent. Its hint shows while the pointer rests on it.
+class TSpeedButton : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    using Handler = std::function<void(QObject *sender)>;
+
+    explicit TSpeedButton(QWidget *parent);
+
+    void setGlyph(const QImage &bitmap, int numGlyphs);
+    int NumGlyphs() const { return m_numGlyphs; }
+    // The cell drawn now, with its transparent pixels cleared.
+    QImage currentGlyph() const;
+
+    QString Hint() const { return toolTip(); }
+    void setHint(const QString &hint) { setToolTip(hint); }
+
+    void setOnClick(Handler handler) { m_onClick = std::move(handler); }
+
+    QSize sizeHint() const override { return size(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QImage m_glyph;
+    int m_numGlyphs = 1;
+    Handler m_onClick;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <termios.h>
+
+// The board's end of a raw pseudo-terminal pair. The panel opens path();
+// the test writes the board's reports and reads what the panel sends. The
+// fixture keeps a descriptor of the panel's end open too, so the board's end
+// never reads end-of-file while the panel is not connected.
+class PtyBoard
+{
+public:
+    PtyBoard();
+    ~PtyBoard();
+    PtyBoard(const PtyBoard &) = delete;
+    PtyBoard &operator=(const PtyBoard &) = delete;
+
+    bool isValid() const { return m_master >= 0; }
+    QString path() const { return m_path; }
+
+    void send(const QByteArray &bytes);
+    // Everything the panel has sent, waiting up to the timeout for at least
+    // `atLeast` bytes to arrive.
+    QByteArray received(int atLeast = 0, int timeoutMs = 0);
+
+    // The line settings of the panel's end as the device has them now.
+    termios lineSettings() const;
+
+    // Closes the board's end, as a pulled adapter would: the panel's end
+    // then fails on every read.
+    void vanish();
+
+    // The lock file that QSerialPort keeps while the device is open.
+    QString lockFilePath() const;
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_path;
+};

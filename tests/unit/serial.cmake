@@ -1,0 +1,2 @@
+tervane_add_test(tst_linesettings LABEL unit SOURCES tst_linesettings.cpp)
+tervane_add_test(tst_boardprotocol LABEL unit SOURCES tst_boardprotocol.cpp)

@@ -9,6 +9,8 @@ TForm::TForm(QWidget *parent) : QScrollArea(parent), m_client(new QWidget)
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFrameShape(QFrame::NoFrame);
+    // Only the controls take the keyboard focus, never the window itself.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(false);
     m_client->setBackgroundRole(QPalette::Button);
     m_client->setAutoFillBackground(true);

@@ -1,0 +1,219 @@
+#include "app/mainform.h"
+#include "app/serial/serialcontrol.h"
+#include "messageboxwatcher.h"
+#include "ptyboard.h"
+#include "toolkit/application.h"
+#include "toolkit/exception.h"
+#include "toolkit/label.h"
+#include "toolkit/radiogroup.h"
+#include "toolkit/speedbutton.h"
+
+#include <QFile>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+const QString missingDevice = u"/dev/tervane-missing-com3"_qs;
+
+// Runs one step of an operator's session: "select N", "connect" or
+// "disconnect".
+void perform(TForm1 &form, const QString &step)
+{
+    if (step.startsWith(u"select ")) {
+        const int index = step.mid(7).toInt();
+        QTest::mouseClick(form.ComSetRadio->button(index), Qt::LeftButton);
+        QCOMPARE(form.ComSetRadio->ItemIndex(), index);
+    } else if (step == u"connect") {
+        QTest::mouseClick(form.Connectbtn, Qt::LeftButton);
+    } else if (step == u"disconnect") {
+        QTest::mouseClick(form.DisConbtn, Qt::LeftButton);
+    } else {
+        QFAIL(qPrintable(u"unknown step "_qs + step));
+    }
+    // Error reports are shown from the event loop, after the handler.
+    QTest::qWait(30);
+}
+
+} // namespace
+
+class tst_Connection : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void session_data();
+    void session();
+    void exitWhileOpenClosesWithoutTouchingThePort();
+    void vanishedDeviceIsReportedOnceAndConnectWorksAgain();
+
+private:
+    std::unique_ptr<PtyBoard> m_com1;
+    std::unique_ptr<PtyBoard> m_com2;
+    std::unique_ptr<PtyBoard> m_com4;
+};
+
+void tst_Connection::init()
+{
+    m_com1 = std::make_unique<PtyBoard>();
+    m_com2 = std::make_unique<PtyBoard>();
+    m_com4 = std::make_unique<PtyBoard>();
+    qputenv("TERVANE_COM1", m_com1->path().toLocal8Bit());
+    qputenv("TERVANE_COM2", m_com2->path().toLocal8Bit());
+    qputenv("TERVANE_COM3", missingDevice.toLocal8Bit());
+    qputenv("TERVANE_COM4", m_com4->path().toLocal8Bit());
+}
+
+void tst_Connection::session_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<TColor>("statusColor");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("openPort"); // 0: none open
+
+    const QString notice = u"notice: "_qs;
+    const QString error = u"error: "_qs;
+    const QString missing =
+            error + u"Com3 (%1) does not exist: check that the board's cable or adapter is "
+                    u"plugged in, or set TERVANE_COM3 to its device."_qs.arg(missingDevice);
+
+    QTest::newRow("start-up state") << QStringList() << QStringList() << u"Disconnected"_qs
+                                    << clRed << 0 << 0;
+    QTest::newRow("connect with None only asks for a port")
+            << QStringList{u"connect"_qs} << QStringList{notice + u"Please Select Com Port"_qs}
+            << u"Disconnected"_qs << clRed << 0 << 0;
+    QTest::newRow("connect Com1") << QStringList{u"select 1"_qs, u"connect"_qs} << QStringList()
+                                  << u"Connected: Com1"_qs << clLime << 1 << 1;
+    QTest::newRow("connect Com2") << QStringList{u"select 2"_qs, u"connect"_qs} << QStringList()
+                                  << u"Connected: Com2"_qs << clLime << 2 << 2;
+    QTest::newRow("connect Com4") << QStringList{u"select 4"_qs, u"connect"_qs} << QStringList()
+                                  << u"Connected: Com4"_qs << clLime << 4 << 4;
+    QTest::newRow("connect twice on the same port")
+            << QStringList{u"select 1"_qs, u"connect"_qs, u"connect"_qs}
+            << QStringList{notice + u"Port Already Open"_qs} << u"Connected: Com1"_qs << clLime
+            << 1 << 1;
+    QTest::newRow("another port while connected: Com1 stays")
+            << QStringList{u"select 1"_qs, u"connect"_qs, u"select 2"_qs, u"connect"_qs}
+            << QStringList{notice + u"Port Already Open"_qs} << u"Connected: Com1"_qs << clLime
+            << 2 << 1;
+    QTest::newRow("None while connected: the port stays open")
+            << QStringList{u"select 1"_qs, u"connect"_qs, u"select 0"_qs, u"connect"_qs}
+            << QStringList{notice + u"Please Select Com Port"_qs} << u"Connected: Com1"_qs
+            << clLime << 0 << 1;
+    QTest::newRow("disconnect") << QStringList{u"select 1"_qs, u"connect"_qs, u"disconnect"_qs}
+                                << QStringList() << u"Disconnected"_qs << clRed << 0 << 0;
+    QTest::newRow("disconnect with no port open")
+            << QStringList{u"select 2"_qs, u"disconnect"_qs} << QStringList()
+            << u"Disconnected"_qs << clRed << 0 << 0;
+    QTest::newRow("after disconnect another port opens")
+            << QStringList{u"select 1"_qs, u"connect"_qs, u"disconnect"_qs, u"select 2"_qs,
+                           u"connect"_qs}
+            << QStringList() << u"Connected: Com2"_qs << clLime << 2 << 2;
+    QTest::newRow("a port that cannot open: report, selection kept")
+            << QStringList{u"select 3"_qs, u"connect"_qs} << QStringList{missing}
+            << u"Disconnected"_qs << clRed << 3 << 0;
+    QTest::newRow("a second attempt runs the whole sequence again")
+            << QStringList{u"select 3"_qs, u"connect"_qs, u"connect"_qs}
+            << QStringList{missing, missing} << u"Disconnected"_qs << clRed << 3 << 0;
+    QTest::newRow("a failed port, then a good one")
+            << QStringList{u"select 3"_qs, u"connect"_qs, u"select 4"_qs, u"connect"_qs}
+            << QStringList{missing} << u"Connected: Com4"_qs << clLime << 4 << 4;
+}
+
+void tst_Connection::session()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, status);
+    QFETCH(TColor, statusColor);
+    QFETCH(int, selected);
+    QFETCH(int, openPort);
+
+    MessageBoxWatcher watcher;
+    TForm1 form;
+    form.show();
+    for (const QString &step : steps)
+        perform(form, step);
+
+    QStringList shown;
+    for (const MessageBoxWatcher::Box &box : watcher.boxes()) {
+        QCOMPARE(box.title, TApplication::instance()->title());
+        const bool isError = box.icon == QMessageBox::Critical;
+        QCOMPARE(box.icon, isError ? QMessageBox::Critical : QMessageBox::NoIcon);
+        shown << (isError ? u"error: "_qs : u"notice: "_qs) + box.text;
+    }
+    QCOMPARE(shown, boxes);
+    QCOMPARE(form.Statelbl->Caption(), status);
+    QCOMPARE(form.Statelbl->FontColor(), statusColor);
+    QCOMPARE(form.ComSetRadio->ItemIndex(), selected);
+    QCOMPARE(form.MSComm1->PortOpen(), openPort != 0);
+    if (openPort != 0) {
+        QCOMPARE(form.MSComm1->CommPort(), short(openPort));
+        const PtyBoard &board = openPort == 1 ? *m_com1 : openPort == 2 ? *m_com2 : *m_com4;
+        QCOMPARE(form.MSComm1->devicePath(), board.path());
+        QVERIFY(QFile::exists(board.lockFilePath()));
+        const termios line = board.lineSettings();
+        QCOMPARE(cfgetospeed(&line), speed_t(B9600));
+        QCOMPARE(line.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t(CS8));
+        QVERIFY(form.MSComm1->DTREnable());
+        QVERIFY(form.MSComm1->RTSEnable());
+    }
+    // Connecting and disconnecting never send anything to the board.
+    for (PtyBoard *board : {m_com1.get(), m_com2.get(), m_com4.get()})
+        QCOMPARE(board->received(0, 20), QByteArray());
+}
+
+void tst_Connection::exitWhileOpenClosesWithoutTouchingThePort()
+{
+    MessageBoxWatcher watcher;
+    auto form = std::make_unique<TForm1>();
+    form->show();
+    perform(*form, u"select 1"_qs);
+    perform(*form, u"connect"_qs);
+    QVERIFY(form->MSComm1->PortOpen());
+    QTest::mouseClick(form->Exitbtn, Qt::LeftButton);
+    QVERIFY(!form->isVisible());
+    QCOMPARE(watcher.count(), 0);
+    // The window asked nothing and the port was left to the serial control.
+    QVERIFY(form->MSComm1->PortOpen());
+    QVERIFY(form->MSComm1->DTREnable());
+    form.reset();
+    QVERIFY(!QFile::exists(m_com1->lockFilePath()));
+    QCOMPARE(m_com1->received(0, 50), QByteArray());
+}
+
+void tst_Connection::vanishedDeviceIsReportedOnceAndConnectWorksAgain()
+{
+    MessageBoxWatcher watcher;
+    TForm1 form;
+    form.show();
+    perform(form, u"select 1"_qs);
+    perform(form, u"connect"_qs);
+    const QString path = m_com1->path();
+    m_com1->vanish();
+    QTRY_VERIFY(!form.MSComm1->PortOpen());
+    // The failure surfaces at the next use of the port, once.
+    QVERIFY_THROWS_EXCEPTION(Exception, form.MSComm1->InBufferCount());
+    QCOMPARE(form.MSComm1->InBufferCount(), short(0));
+
+    m_com1 = std::make_unique<PtyBoard>();
+    qputenv("TERVANE_COM1", m_com1->path().toLocal8Bit());
+    perform(form, u"select 1"_qs);
+    perform(form, u"connect"_qs);
+    QCOMPARE(watcher.texts(), QStringList());
+    QVERIFY(form.MSComm1->PortOpen());
+    QCOMPARE(form.MSComm1->devicePath(), m_com1->path());
+}
+
+int main(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    tst_Connection test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_connection.moc"

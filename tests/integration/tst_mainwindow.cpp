@@ -1,0 +1,236 @@
+#include "app/mainform.h"
+#include "toolkit/application.h"
+#include "toolkit/bevel.h"
+#include "toolkit/label.h"
+#include "toolkit/radiogroup.h"
+#include "toolkit/speedbutton.h"
+
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTest>
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void windowFrame();
+    void controlPlaces_data();
+    void controlPlaces();
+    void labelTexts_data();
+    void labelTexts();
+    void radioGroupItemsInOneRow();
+    void speedButtonsShowHintsAndPictures();
+    void onlyTheRadioGroupTakesFocus();
+    void smallWindowScrollsAndOnlyTopBevelFollowsWidth();
+};
+
+void tst_MainWindow::init()
+{
+    QTest::failOnWarning(QRegularExpression(u"^(?!This plugin does not support propagateSizeHints).*"_qs));
+}
+
+void tst_MainWindow::windowFrame()
+{
+    TForm1 form;
+    QCOMPARE(Form1, &form);
+    QCOMPARE(form.windowTitle(), u"Tervane Control"_qs);
+    QCOMPARE(form.size(), QSize(523, 309));
+    QCOMPARE(form.pos(), QPoint(323, 113));
+    const Qt::WindowFlags flags = form.windowFlags();
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+    QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
+    QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(form.font().family(), u"MS Sans Serif"_qs);
+    QCOMPARE(form.font().pixelSize(), 11);
+}
+
+void tst_MainWindow::controlPlaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("bounds");
+    QTest::newRow("Bevel1") << u"Bevel1"_qs << QRect(0, 0, 523, 49);
+    QTest::newRow("Bevel2") << u"Bevel2"_qs << QRect(0, 280, 513, 26);
+    QTest::newRow("Connectbtn") << u"Connectbtn"_qs << QRect(352, 8, 49, 33);
+    QTest::newRow("DisConbtn") << u"DisConbtn"_qs << QRect(408, 8, 49, 33);
+    QTest::newRow("Exitbtn") << u"Exitbtn"_qs << QRect(480, 8, 25, 33);
+    QTest::newRow("ComSetRadio") << u"ComSetRadio"_qs << QRect(8, 8, 329, 33);
+    QTest::newRow("R1Onbtn") << u"R1Onbtn"_qs << QRect(96, 128, 23, 22);
+    QTest::newRow("R4Offbtn") << u"R4Offbtn"_qs << QRect(368, 128, 23, 22);
+}
+
+void tst_MainWindow::controlPlaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, bounds);
+    TForm1 form;
+    form.show();
+    auto *control = form.client()->findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), bounds);
+}
+
+void tst_MainWindow::labelTexts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QPoint>("topLeft");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<TColor>("color");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("italic");
+    QTest::newRow("Label1") << u"Label1"_qs << QPoint(8, 288) << u"Status:"_qs << clWindowText << 11
+                            << false;
+    QTest::newRow("Statelbl") << u"Statelbl"_qs << QPoint(64, 288) << u"Disconnected"_qs << clRed
+                              << 11 << false;
+    QTest::newRow("Tmplbl") << u"Tmplbl"_qs << QPoint(192, 64) << u"Temp:"_qs << clBlue << 19
+                            << true;
+    QTest::newRow("R1lbl") << u"R1lbl"_qs << QPoint(96, 104) << u"Relay1 Off"_qs << clRed << 11
+                           << false;
+    QTest::newRow("R2lbl") << u"R2lbl"_qs << QPoint(176, 104) << u"Relay2 Off"_qs << clRed << 11
+                           << false;
+    QTest::newRow("R3lbl") << u"R3lbl"_qs << QPoint(256, 104) << u"Relay3 Off"_qs << clRed << 11
+                           << false;
+    QTest::newRow("R4lbl") << u"R4lbl"_qs << QPoint(336, 104) << u"Relay4 Off"_qs << clRed << 11
+                           << false;
+    QTest::newRow("Label3: 12, 12 and 10 blanks")
+            << u"Label3"_qs << QPoint(104, 176)
+            << u"Input1            Input2            Input3          Input4"_qs << clNavy << 11
+            << false;
+}
+
+void tst_MainWindow::labelTexts()
+{
+    QFETCH(QString, name);
+    QFETCH(QPoint, topLeft);
+    QFETCH(QString, caption);
+    QFETCH(TColor, color);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, italic);
+    TForm1 form;
+    form.show();
+    auto *label = form.client()->findChild<TLabel *>(name);
+    QVERIFY(label);
+    QCOMPARE(label->pos(), topLeft);
+    QCOMPARE(label->Caption(), caption);
+    QCOMPARE(label->FontColor(), color);
+    QCOMPARE(label->font().family(), u"MS Sans Serif"_qs);
+    QCOMPARE(label->font().pixelSize(), pixelSize);
+    QVERIFY(label->font().bold());
+    QCOMPARE(label->font().italic(), italic);
+    // The label sizes itself to its caption.
+    QCOMPARE(label->size(), label->sizeHint());
+    // Its text is drawn in its colour: some pixel of it has exactly that colour.
+    const QImage image = label->grab().toImage();
+    const QRgb wanted = ColorToQColor(color).rgb();
+    bool found = false;
+    for (int y = 0; y < image.height() && !found; ++y)
+        for (int x = 0; x < image.width() && !found; ++x)
+            found = image.pixel(x, y) == wanted;
+    QVERIFY2(found, "no pixel in the label's colour");
+}
+
+void tst_MainWindow::radioGroupItemsInOneRow()
+{
+    TForm1 form;
+    form.show();
+    TRadioGroup *group = form.ComSetRadio;
+    QCOMPARE(group->title(), u" Communication Port Setting "_qs);
+    QCOMPARE(group->Items(), (QStringList{u"None"_qs, u"Com1"_qs, u"Com2"_qs, u"Com3"_qs, u"Com4"_qs}));
+    QCOMPARE(group->ItemIndex(), 0);
+    for (int index = 0; index < 5; ++index) {
+        const QRadioButton *radio = group->button(index);
+        QCOMPARE(radio->text(), group->Items().at(index));
+        QCOMPARE(radio->x(), 8 + 63 * index);
+        QCOMPARE(radio->width(), 63);
+        QCOMPARE(radio->y(), group->button(0)->y());
+        QVERIFY(radio->geometry().bottom() < group->height());
+    }
+}
+
+void tst_MainWindow::speedButtonsShowHintsAndPictures()
+{
+    TForm1 form;
+    const QList<QPair<TSpeedButton *, QString>> buttons{
+        {form.Connectbtn, u"Connect"_qs},     {form.DisConbtn, u"Disconnect"_qs},
+        {form.Exitbtn, u"Exit"_qs},           {form.R1Onbtn, u"On Relay1"_qs},
+        {form.R1Offbtn, u"Off Relay1"_qs},    {form.R2Onbtn, u"On Relay2"_qs},
+        {form.R2Offbtn, u"Off Relay2"_qs},    {form.R3Onbtn, u"On Relay3"_qs},
+        {form.R3Offbtn, u"Off Relay3"_qs},    {form.R4Onbtn, u"On Relay4"_qs},
+        {form.R4Offbtn, u"Off Relay4"_qs},
+    };
+    QCOMPARE(form.client()->findChildren<TSpeedButton *>().size(), buttons.size());
+    for (const auto &[button, hint] : buttons) {
+        QCOMPARE(button->Hint(), hint);
+        QCOMPARE(button->toolTipDuration(), 2500);
+        QCOMPARE(button->text(), QString());
+        QVERIFY(button->isEnabled());
+        QVERIFY2(!button->currentGlyph().isNull(), qPrintable(hint));
+    }
+    QCOMPARE(form.Connectbtn->currentGlyph().size(), QSize(32, 32));
+    QCOMPARE(form.Exitbtn->currentGlyph().size(), QSize(16, 16));
+    QCOMPARE(form.R1Onbtn->currentGlyph().size(), QSize(16, 16));
+    // The bottom-left colour of a picture is transparent.
+    QCOMPARE(qAlpha(form.Exitbtn->currentGlyph().pixel(0, 15)), 0);
+    QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
+    // No other control has a hint.
+    for (QWidget *widget : form.client()->findChildren<QWidget *>()) {
+        if (!qobject_cast<TSpeedButton *>(widget))
+            QVERIFY2(widget->toolTip().isEmpty(), qPrintable(widget->objectName()));
+    }
+}
+
+void tst_MainWindow::onlyTheRadioGroupTakesFocus()
+{
+    TForm1 form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    for (int press = 0; press < 6; ++press) {
+        QTest::keyClick(&form, Qt::Key_Tab);
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QCOMPARE(focused->parentWidget(), form.ComSetRadio);
+    }
+    QTest::mouseClick(form.DisConbtn, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget()->parentWidget(), form.ComSetRadio);
+    // Arrow keys move the selection within the group.
+    form.ComSetRadio->button(0)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(form.ComSetRadio->ItemIndex(), 1);
+}
+
+void tst_MainWindow::smallWindowScrollsAndOnlyTopBevelFollowsWidth()
+{
+    TForm1 form;
+    form.show();
+    form.resize(300, 200);
+    QTRY_VERIFY(form.horizontalScrollBar()->isVisible());
+    QVERIFY(form.verticalScrollBar()->isVisible());
+    QCOMPARE(form.Exitbtn->geometry(), QRect(480, 8, 25, 33));
+    // Scrolling reaches the far corner of the status bevel.
+    form.horizontalScrollBar()->setValue(form.horizontalScrollBar()->maximum());
+    form.verticalScrollBar()->setValue(form.verticalScrollBar()->maximum());
+    const QRect visible(form.client()->mapFrom(form.viewport(), QPoint(0, 0)),
+                        form.viewport()->size());
+    QVERIFY(visible.contains(form.Bevel2->geometry().bottomRight()));
+
+    form.resize(700, 400);
+    QTRY_VERIFY(!form.horizontalScrollBar()->isVisible());
+    QCOMPARE(form.Bevel1->width(), 700);
+    QCOMPARE(form.Bevel2->width(), 513);
+}
+
+int main(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    tst_MainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwindow.moc"

@@ -1,0 +1,102 @@
+#include "ptyboard.h"
+#include "xsession.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+const QString title = u"Tervane Control"_qs;
+
+// Client coordinates of the controls the tests press.
+constexpr QPoint com1Radio(8 + 63 + 10, 8 + 21);
+constexpr QPoint connectButton(352 + 24, 8 + 16);
+constexpr QPoint exitButton(480 + 12, 8 + 16);
+const QRect statusText(64, 288, 78, 13);
+
+int countPixels(const QImage &image, const QRect &area, QRgb colour)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += image.pixel(x, y) == colour ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+class tst_E2eWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void windowAppearsAtItsPlaceAndExitEndsWithZero();
+    void connectedPanelClosesOnACloseRequest();
+
+private:
+    void startPanel();
+    std::unique_ptr<XSession> m_session;
+    std::unique_ptr<PtyBoard> m_board;
+    std::unique_ptr<QProcess> m_panel;
+};
+
+void tst_E2eWindow::init()
+{
+    m_session = std::make_unique<XSession>();
+    QVERIFY2(m_session->isValid(), "Xvfb did not start");
+    m_board = std::make_unique<PtyBoard>();
+}
+
+void tst_E2eWindow::startPanel()
+{
+    m_panel = std::make_unique<QProcess>();
+    QProcessEnvironment environment = m_session->environment();
+    environment.insert(u"TERVANE_COM1"_qs, m_board->path());
+    m_panel->setProcessEnvironment(environment);
+    m_panel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_panel->start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), {});
+    QVERIFY(m_panel->waitForStarted());
+}
+
+void tst_E2eWindow::windowAppearsAtItsPlaceAndExitEndsWithZero()
+{
+    startPanel();
+    const quint32 window = m_session->waitForWindow(title);
+    QVERIFY2(window != 0, "the panel's window did not appear");
+    QTRY_COMPARE(m_session->windowGeometry(window), QRect(323, 113, 523, 309));
+
+    const QImage shot = m_session->screenshot(window);
+    QCOMPARE(shot.size(), QSize(523, 309));
+    QVERIFY2(countPixels(shot, statusText, qRgb(255, 0, 0)) > 10, "no red status text");
+
+    m_session->click(window, exitButton);
+    QVERIFY(m_panel->waitForFinished(10000));
+    QCOMPARE(m_panel->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_panel->exitCode(), 0);
+    QCOMPARE(m_board->received(0, 50), QByteArray());
+}
+
+void tst_E2eWindow::connectedPanelClosesOnACloseRequest()
+{
+    startPanel();
+    const quint32 window = m_session->waitForWindow(title);
+    QVERIFY(window != 0);
+    m_session->click(window, com1Radio);
+    m_session->click(window, connectButton);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_board->lockFilePath()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+            countPixels(m_session->screenshot(window), statusText.adjusted(0, 0, 40, 0),
+                        qRgb(0, 255, 0))
+                    > 10,
+            5000);
+
+    QVERIFY(m_session->requestClose(window));
+    QVERIFY(m_panel->waitForFinished(10000));
+    QCOMPARE(m_panel->exitCode(), 0);
+    QVERIFY(!QFile::exists(m_board->lockFilePath()));
+    QCOMPARE(m_board->received(0, 50), QByteArray());
+}
+
+QTEST_GUILESS_MAIN(tst_E2eWindow)
+#include "tst_e2e_window.moc"

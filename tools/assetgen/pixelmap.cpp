@@ -51,7 +51,7 @@ PixelMap parsePixelMap(const QByteArray &text, const QString &fileName, QSize ex
                         u"too many rows: the picture is %1 rows high"_qs.arg(expectedSize.height()));
         }
         if (line.size() != expectedSize.width()) {
-            return fail(lineNumber, u"row is %1 pixels wide, expected %2"_qs.arg(line.size()).arg(
+            return fail(lineNumber, u"row is %1 characters wide, expected %2"_qs.arg(line.size()).arg(
                                         expectedSize.width()));
         }
         for (int x = 0; x < line.size(); ++x) {
@@ -74,8 +74,8 @@ PixelMap parsePixelMap(const QByteArray &text, const QString &fileName, QSize ex
         ++rows;
     }
     if (rows < expectedSize.height()) {
-        return fail(qMax(1, int(lines.size())), u"map ends after %1 rows, expected %2"_qs.arg(rows).arg(
-                                                    expectedSize.height()));
+        return fail(qMax(1, int(lines.size())),
+                    u"map ends after row %1 of %2"_qs.arg(rows).arg(expectedSize.height()));
     }
     return PixelMap(expectedSize, pixels);
 }

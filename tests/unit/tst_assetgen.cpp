@@ -7,8 +7,7 @@
 // tervane-assetgen as the build runs it: a bad map must stop the build with
 // one line naming the file and the line at fault, a good one must give the
 // exact bytes of a 4-bit BMP.
-class tst_AssetGen : public QObject
-{
+class tst_AssetGen : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -20,8 +19,7 @@ private Q_SLOTS:
 
 namespace {
 
-struct Run
-{
+struct Run {
     int exitCode = -1;
     QString errors;
 };
@@ -59,28 +57,29 @@ void tst_AssetGen::checksMap_data()
     const QStringList icon = { u"--check"_qs, u"--mask"_qs };
     QTest::newRow("good map") << QByteArray("#.-\nyGc\n") << bmp << 0 << QString();
     QTest::newRow("comments and empty lines skipped")
-            << QByteArray("; note\n\n#.-\r\nyGc\r\n") << bmp << 0 << QString();
-    QTest::newRow("transparent pixel with a mask") << QByteArray("_._\nyGc\n") << icon << 0 << QString();
+        << QByteArray("; note\n\n#.-\r\nyGc\r\n") << bmp << 0 << QString();
+    QTest::newRow("transparent pixel with a mask")
+        << QByteArray("_._\nyGc\n") << icon << 0 << QString();
     QTest::newRow("unknown character")
-            << QByteArray("#.-\nyzc\n") << bmp << 1 << u":2: unknown character 'z' in column 2"_qs;
-    QTest::newRow("control character named by its byte")
-            << QByteArray("#.\t\nyGc\n") << bmp << 1 << u":1: unknown character byte 0x09 in column 3"_qs;
-    QTest::newRow("line numbers count comments")
-            << QByteArray("; a\n; b\n#.-\nyGx\n") << bmp << 1 << u":4: unknown character 'x' in column 3"_qs;
+        << QByteArray("#.-\nyzc\n") << bmp << 1 << u":2: unknown character 'z' in column 2"_qs;
+    QTest::newRow("control character named by its byte") << QByteArray(
+        "#.\t\nyGc\n") << bmp << 1 << u":1: unknown character byte 0x09 in column 3"_qs;
+    QTest::newRow("line numbers count comments") << QByteArray("; a\n; b\n#.-\nyGx\n") << bmp << 1
+                                                 << u":4: unknown character 'x' in column 3"_qs;
     QTest::newRow("short row") << QByteArray("#.-\nyG\n") << bmp << 1
                                << u":2: row is 2 characters wide, expected 3"_qs;
     QTest::newRow("long row") << QByteArray("#.-.\nyGc\n") << bmp << 1
                               << u":1: row is 4 characters wide, expected 3"_qs;
-    QTest::newRow("trailing space") << QByteArray("#.- \nyGc\n") << bmp << 1
-                                    << u":1: row is 4 characters wide, expected 3"_qs;
+    QTest::newRow("trailing space")
+        << QByteArray("#.- \nyGc\n") << bmp << 1 << u":1: row is 4 characters wide, expected 3"_qs;
     QTest::newRow("too many rows") << QByteArray("#.-\nyGc\n...\n") << bmp << 1
                                    << u":3: too many rows: the picture is 2 rows high"_qs;
     QTest::newRow("too few rows") << QByteArray("; only one\n#.-\n") << bmp << 1
                                   << u":2: map ends after row 1 of 2"_qs;
     QTest::newRow("empty map") << QByteArray() << bmp << 1 << u":1: map ends after row 0 of 2"_qs;
     QTest::newRow("transparent pixel without a mask")
-            << QByteArray("#_-\nyGc\n") << bmp << 1
-            << u":1: transparent pixel '_' in column 2, but this picture has no mask"_qs;
+        << QByteArray("#_-\nyGc\n") << bmp << 1
+        << u":1: transparent pixel '_' in column 2, but this picture has no mask"_qs;
 }
 
 void tst_AssetGen::checksMap()

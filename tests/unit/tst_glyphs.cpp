@@ -5,8 +5,7 @@
 
 // The pictures as the panel loads them: from the resources of the project
 // library, each checked byte by byte against the Windows formats.
-class tst_Glyphs : public QObject
-{
+class tst_Glyphs : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -21,8 +20,22 @@ private Q_SLOTS:
 namespace {
 
 const QRgb kExpectedPalette[16] = {
-    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0x7F7F7F,
-    0xBFBFBF, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+    0x000000,
+    0x800000,
+    0x008000,
+    0x808000,
+    0x000080,
+    0x800080,
+    0x008080,
+    0x7F7F7F,
+    0xBFBFBF,
+    0xFF0000,
+    0x00FF00,
+    0xFFFF00,
+    0x0000FF,
+    0xFF00FF,
+    0x00FFFF,
+    0xFFFFFF,
 };
 
 QByteArray readResource(const QString &path)
@@ -49,14 +62,15 @@ quint16 u16At(const QByteArray &bytes, int offset)
 QRgb paletteEntryAt(const QByteArray &bytes, int offset)
 {
     return quint32(quint8(bytes.at(offset + 2))) << 16 | quint32(quint8(bytes.at(offset + 1))) << 8
-            | quint8(bytes.at(offset));
+        | quint8(bytes.at(offset));
 }
 
 } // namespace
 
 void tst_Glyphs::init()
 {
-    QTest::failOnWarning(QRegularExpression(u"^(?!This plugin does not support propagateSizeHints).*"_qs));
+    QTest::failOnWarning(
+        QRegularExpression(u"^(?!This plugin does not support propagateSizeHints).*"_qs));
 }
 
 void tst_Glyphs::bitmapFormat_data()
@@ -65,16 +79,23 @@ void tst_Glyphs::bitmapFormat_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::addColumn<QRgb>("transparent");
-    QTest::newRow("connect, one cell on white")
-            << u":/glyphs/connect.bmp"_qs << 32 << 32 << QRgb(0xFFFFFF);
-    QTest::newRow("disconnect, one cell on white")
-            << u":/glyphs/disconnect.bmp"_qs << 32 << 32 << QRgb(0xFFFFFF);
-    QTest::newRow("exit, two cells on olive")
-            << u":/glyphs/exit.bmp"_qs << 32 << 16 << QRgb(0x808000);
-    QTest::newRow("relay on, two cells on olive")
-            << u":/glyphs/relay-on.bmp"_qs << 32 << 16 << QRgb(0x808000);
-    QTest::newRow("relay off, two cells on olive")
-            << u":/glyphs/relay-off.bmp"_qs << 32 << 16 << QRgb(0x808000);
+    // One drawn pixel of each picture, which also tells the top from the bottom.
+    QTest::addColumn<QPoint>("drawn");
+    QTest::addColumn<QRgb>("drawnColour");
+    QTest::newRow("connect, one cell on white, monitor outline")
+        << u":/glyphs/connect.bmp"_qs << 32 << 32 << QRgb(0xFFFFFF) << QPoint(1, 1)
+        << QRgb(0x000000);
+    QTest::newRow("disconnect, one cell on white, no cable below the keyboard")
+        << u":/glyphs/disconnect.bmp"_qs << 32 << 32 << QRgb(0xFFFFFF) << QPoint(8, 21)
+        << QRgb(0xFFFFFF);
+    QTest::newRow("exit, two cells on olive, door leaf outline")
+        << u":/glyphs/exit.bmp"_qs << 32 << 16 << QRgb(0x808000) << QPoint(2, 1) << QRgb(0x000000);
+    QTest::newRow("relay on, two cells on olive, ray above the bulb")
+        << u":/glyphs/relay-on.bmp"_qs << 32 << 16 << QRgb(0x808000) << QPoint(7, 0)
+        << QRgb(0xFFFF00);
+    QTest::newRow("relay off, two cells on olive, contact at the bottom")
+        << u":/glyphs/relay-off.bmp"_qs << 32 << 16 << QRgb(0x808000) << QPoint(7, 15)
+        << QRgb(0xBFBFBF);
 }
 
 void tst_Glyphs::bitmapFormat()
@@ -83,6 +104,8 @@ void tst_Glyphs::bitmapFormat()
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(QRgb, transparent);
+    QFETCH(QPoint, drawn);
+    QFETCH(QRgb, drawnColour);
 
     const QByteArray bmp = readResource(path);
     QVERIFY2(!bmp.isEmpty(), qPrintable(u"resource %1 is missing"_qs.arg(path)));
@@ -91,7 +114,7 @@ void tst_Glyphs::bitmapFormat()
     QCOMPARE(u32At(bmp, 2), quint32(118 + rowBytes * height));
     QCOMPARE(bmp.size(), 118 + rowBytes * height);
     QCOMPARE(u32At(bmp, 10), 118u); // pixels right after the 16 palette entries
-    QCOMPARE(u32At(bmp, 14), 40u);  // BITMAPINFOHEADER
+    QCOMPARE(u32At(bmp, 14), 40u); // BITMAPINFOHEADER
     QCOMPARE(qint32(u32At(bmp, 18)), width);
     QCOMPARE(qint32(u32At(bmp, 22)), height); // positive: bottom row first
     QCOMPARE(u16At(bmp, 26), quint16(1));
@@ -110,6 +133,7 @@ void tst_Glyphs::bitmapFormat()
     QVERIFY(image.load(path));
     QCOMPARE(image.size(), QSize(width, height));
     QCOMPARE(image.pixel(0, height - 1) & 0xFFFFFF, transparent);
+    QCOMPARE(image.pixel(drawn) & 0xFFFFFF, drawnColour);
 }
 
 void tst_Glyphs::disconnectIsConnectWithoutCables()
@@ -127,7 +151,7 @@ void tst_Glyphs::disconnectIsConnectWithoutCables()
                 continue;
             const QByteArray where = QByteArray::number(x) + ',' + QByteArray::number(y);
             QVERIFY2(was == 0x000000, where.constData()); // the cables are black
-            QVERIFY2(is == 0xFFFFFF, where.constData());  // and left out as white
+            QVERIFY2(is == 0xFFFFFF, where.constData()); // and left out as white
             ++cablePixels;
         }
     }

@@ -48,8 +48,8 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
 // every pixel stays one of the palette's colours or fully transparent.
 bool writePng(const PixelMap &map, int side, const QString &path, QString *error)
 {
-    const QImage image = toImage(map).scaled(side, side, Qt::IgnoreAspectRatio,
-                                             Qt::FastTransformation);
+    const QImage image
+        = toImage(map).scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
@@ -70,8 +70,8 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(
         u"Turns a text pixel map into a 4-bit BMP, or into an ICO and PNGs."_qs);
     parser.addHelpOption();
-    const QCommandLineOption sizeOption(u"size"_qs, u"The size the picture must have."_qs,
-                                        u"WxH"_qs);
+    const QCommandLineOption sizeOption(
+        u"size"_qs, u"The size the picture must have."_qs, u"WxH"_qs);
     const QCommandLineOption maskOption(
         u"mask"_qs, u"The picture has a transparency mask ('_' pixels allowed)."_qs);
     const QCommandLineOption checkOption(u"check"_qs, u"Only read the map; write nothing."_qs);
@@ -93,10 +93,12 @@ int main(int argc, char *argv[])
         return failWith(u"%1: --size WxH is required, e.g. --size 32x16"_qs.arg(mapPath));
     const bool hasMask = parser.isSet(maskOption);
     if (parser.isSet(bmpOption) && hasMask)
-        return failWith(u"%1: a BMP has no mask; --bmp and --mask exclude each other"_qs.arg(mapPath));
+        return failWith(
+            u"%1: a BMP has no mask; --bmp and --mask exclude each other"_qs.arg(mapPath));
     if (parser.isSet(icoOption) && !hasMask)
         return failWith(u"%1: an ICO carries a mask; --ico needs --mask"_qs.arg(mapPath));
-    const bool writes = parser.isSet(bmpOption) || parser.isSet(icoOption) || parser.isSet(pngOption);
+    const bool writes
+        = parser.isSet(bmpOption) || parser.isSet(icoOption) || parser.isSet(pngOption);
     if (parser.isSet(checkOption) == writes)
         return failWith(u"%1: give --check or at least one of --bmp, --ico, --png"_qs.arg(mapPath));
 

@@ -24,7 +24,7 @@ QString describeCharacter(char c)
 } // namespace
 
 PixelMap parsePixelMap(const QByteArray &text, const QString &fileName, QSize expectedSize,
-                       bool allowTransparent, QString *error)
+    bool allowTransparent, QString *error)
 {
     const auto fail = [&](int line, const QString &what) {
         *error = u"%1:%2: %3"_qs.arg(fileName).arg(line).arg(what);
@@ -48,11 +48,12 @@ PixelMap parsePixelMap(const QByteArray &text, const QString &fileName, QSize ex
             continue;
         if (rows == expectedSize.height()) {
             return fail(lineNumber,
-                        u"too many rows: the picture is %1 rows high"_qs.arg(expectedSize.height()));
+                u"too many rows: the picture is %1 rows high"_qs.arg(expectedSize.height()));
         }
         if (line.size() != expectedSize.width()) {
-            return fail(lineNumber, u"row is %1 characters wide, expected %2"_qs.arg(line.size()).arg(
-                                        expectedSize.width()));
+            return fail(lineNumber,
+                u"row is %1 characters wide, expected %2"_qs.arg(line.size())
+                    .arg(expectedSize.width()));
         }
         for (int x = 0; x < line.size(); ++x) {
             const char c = line.at(x);
@@ -63,19 +64,18 @@ PixelMap parsePixelMap(const QByteArray &text, const QString &fileName, QSize ex
                 pixels.append(char(kTransparent));
             } else if (c == kTransparentCharacter) {
                 return fail(lineNumber,
-                            u"transparent pixel '_' in column %1, but this picture has no mask"_qs
-                                .arg(x + 1));
+                    u"transparent pixel '_' in column %1, but this picture has no mask"_qs.arg(
+                        x + 1));
             } else {
-                return fail(lineNumber, u"unknown character %1 in column %2"_qs
-                                            .arg(describeCharacter(c))
-                                            .arg(x + 1));
+                return fail(lineNumber,
+                    u"unknown character %1 in column %2"_qs.arg(describeCharacter(c)).arg(x + 1));
             }
         }
         ++rows;
     }
     if (rows < expectedSize.height()) {
         return fail(qMax(1, int(lines.size())),
-                    u"map ends after row %1 of %2"_qs.arg(rows).arg(expectedSize.height()));
+            u"map ends after row %1 of %2"_qs.arg(rows).arg(expectedSize.height()));
     }
     return PixelMap(expectedSize, pixels);
 }

@@ -10,10 +10,22 @@
 // The 16 colours of a 4-bit picture, in palette order. The two greys are 127
 // and 191 on every channel, as the panel's pictures have always had them.
 inline constexpr std::array<QRgb, 16> kPalette = {
-    qRgb(0, 0, 0),       qRgb(128, 0, 0),     qRgb(0, 128, 0),     qRgb(128, 128, 0),
-    qRgb(0, 0, 128),     qRgb(128, 0, 128),   qRgb(0, 128, 128),   qRgb(127, 127, 127),
-    qRgb(191, 191, 191), qRgb(255, 0, 0),     qRgb(0, 255, 0),     qRgb(255, 255, 0),
-    qRgb(0, 0, 255),     qRgb(255, 0, 255),   qRgb(0, 255, 255),   qRgb(255, 255, 255),
+    qRgb(0, 0, 0), // black
+    qRgb(128, 0, 0), // maroon
+    qRgb(0, 128, 0), // green
+    qRgb(128, 128, 0), // olive
+    qRgb(0, 0, 128), // navy
+    qRgb(128, 0, 128), // purple
+    qRgb(0, 128, 128), // teal
+    qRgb(127, 127, 127), // dark grey
+    qRgb(191, 191, 191), // light grey
+    qRgb(255, 0, 0), // red
+    qRgb(0, 255, 0), // lime
+    qRgb(255, 255, 0), // yellow
+    qRgb(0, 0, 255), // blue
+    qRgb(255, 0, 255), // fuchsia
+    qRgb(0, 255, 255), // aqua
+    qRgb(255, 255, 255), // white
 };
 
 // The character that stands for each palette index in a map, and the one for
@@ -24,11 +36,14 @@ inline constexpr quint8 kTransparent = 16;
 
 // A picture read from a text map: one palette index (or kTransparent) per
 // pixel, row by row from the top.
-class PixelMap
-{
+class PixelMap {
 public:
     PixelMap() = default;
-    PixelMap(QSize size, QByteArray pixels) : m_size(size), m_pixels(std::move(pixels)) { }
+    PixelMap(QSize size, QByteArray pixels)
+        : m_size(size)
+        , m_pixels(std::move(pixels))
+    {
+    }
 
     QSize size() const { return m_size; }
     int width() const { return m_size.width(); }
@@ -46,4 +61,4 @@ private:
 // the expected size. On failure it returns an empty map and sets *error to a
 // message of the form "<fileName>:<line>: <what is wrong>".
 PixelMap parsePixelMap(const QByteArray &text, const QString &fileName, QSize expectedSize,
-                       bool allowTransparent, QString *error);
+    bool allowTransparent, QString *error);

@@ -34,14 +34,14 @@ void appendInfoHeader(QByteArray &out, int width, int height, quint32 imageBytes
     appendU32(out, kInfoHeaderSize);
     appendU32(out, quint32(width));
     appendU32(out, quint32(height));
-    appendU16(out, 1);  // planes
-    appendU16(out, 4);  // bits per pixel
-    appendU32(out, 0);  // BI_RGB
+    appendU16(out, 1); // planes
+    appendU16(out, 4); // bits per pixel
+    appendU32(out, 0); // BI_RGB
     appendU32(out, imageBytes);
-    appendU32(out, 0);  // horizontal resolution
-    appendU32(out, 0);  // vertical resolution
+    appendU32(out, 0); // horizontal resolution
+    appendU32(out, 0); // vertical resolution
     appendU32(out, 16); // colours used
-    appendU32(out, 0);  // colours important: all
+    appendU32(out, 0); // colours important: all
 }
 
 void appendPalette(QByteArray &out)
@@ -101,8 +101,8 @@ QByteArray encodeIco(const PixelMap &map)
 {
     constexpr int kDirectorySize = 6;
     constexpr int kEntrySize = 16;
-    const auto imageBytes = quint32((paddedRowBytes(map.width() * 4) + paddedRowBytes(map.width()))
-                                    * map.height());
+    const auto imageBytes
+        = quint32((paddedRowBytes(map.width() * 4) + paddedRowBytes(map.width())) * map.height());
     const quint32 resourceBytes = kInfoHeaderSize + kPaletteSize + imageBytes;
 
     QByteArray out;
@@ -113,9 +113,9 @@ QByteArray encodeIco(const PixelMap &map)
     out.append(char(map.width() & 0xFF));
     out.append(char(map.height() & 0xFF));
     out.append(char(16)); // colours
-    out.append('\0');     // reserved
-    appendU16(out, 1);    // planes
-    appendU16(out, 4);    // bits per pixel
+    out.append('\0'); // reserved
+    appendU16(out, 1); // planes
+    appendU16(out, 4); // bits per pixel
     appendU32(out, resourceBytes);
     appendU32(out, kDirectorySize + kEntrySize);
     appendInfoHeader(out, map.width(), map.height() * 2, imageBytes);
@@ -130,7 +130,8 @@ QImage toImage(const PixelMap &map)
     QImage image(map.size(), QImage::Format_ARGB32);
     for (int y = 0; y < map.height(); ++y) {
         for (int x = 0; x < map.width(); ++x)
-            image.setPixel(x, y, map.isTransparent(x, y) ? qRgba(0, 0, 0, 0) : kPalette[map.at(x, y)]);
+            image.setPixel(
+                x, y, map.isTransparent(x, y) ? qRgba(0, 0, 0, 0) : kPalette[map.at(x, y)]);
     }
     return image;
 }

@@ -31,6 +31,7 @@ class tst_E2eWindow : public QObject
 
 private Q_SLOTS:
     void init();
+    void cleanup();
     void windowAppearsAtItsPlaceAndExitEndsWithZero();
     void connectedPanelClosesOnACloseRequest();
 
@@ -43,9 +44,20 @@ private:
 
 void tst_E2eWindow::init()
 {
+    m_session.reset();
     m_session = std::make_unique<XSession>();
     QVERIFY2(m_session->isValid(), "Xvfb did not start");
     m_board = std::make_unique<PtyBoard>();
+}
+
+void tst_E2eWindow::cleanup()
+{
+    if (m_panel && m_panel->state() != QProcess::NotRunning) {
+        m_panel->kill();
+        m_panel->waitForFinished();
+    }
+    m_panel.reset();
+    m_session.reset();
 }
 
 void tst_E2eWindow::startPanel()

@@ -27,8 +27,9 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
 
 XSession::XSession()
 {
-    m_runtimeDir = QDir::temp().filePath(u"tervane-e2e-%1"_qs.arg(QCoreApplication::applicationPid()));
-    QDir().mkpath(m_runtimeDir);
+    QTemporaryDir runtimeDir(QDir::temp().filePath(u"tervane-e2e-XXXXXX"_qs));
+    runtimeDir.setAutoRemove(false);
+    m_runtimeDir = runtimeDir.path();
     QFile::setPermissions(m_runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     m_server = std::make_unique<QProcess>();

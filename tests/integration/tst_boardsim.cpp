@@ -245,15 +245,22 @@ void tst_BoardSim::scriptedRun()
     // Not answered in script mode, only recorded.
     QVERIFY(device.write("7Z"));
 
-    // Every chunk read, with the time it came; a chunk may hold several steps.
+    // Every chunk read, with the time it came; a chunk may hold several
+    // steps. Meanwhile watch stdout for "done".
     QByteArray all;
     QList<qint64> arrivalMs;
-    while (all.size() < 6 && clock.elapsed() < 5000) {
-        const QByteArray bytes = device.read(20);
-        all += bytes;
+    QString done;
+    qint64 doneMs = -1;
+    while ((all.size() < 6 || done.isNull()) && clock.elapsed() < 5000) {
+        all += device.read(20);
         arrivalMs.resize(all.size(), clock.elapsed());
+        if (done.isNull()) {
+            done = simulator.readLine(1);
+            doneMs = clock.elapsed();
+        }
     }
-    QCOMPARE(simulator.readLine(), u"done"_qs);
+    QCOMPARE(done, u"done"_qs);
+    QVERIFY2(doneMs >= 300, qPrintable(QString::number(doneMs)));
     QCOMPARE(device.read(200), QByteArray());
     QCOMPARE(all,
         QByteArray("+\x19"

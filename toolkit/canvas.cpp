@@ -28,8 +28,8 @@ qint64 roundDiv(qint64 numerator, qint64 divisor)
 struct EllipseShape
 {
     EllipseShape(int x1, int y1, int x2, int y2)
-        : top(y1), bottom(y2), cx((x1 + x2 - 1) / 2.0), cy((y1 + y2 - 1) / 2.0),
-          a((x2 - x1) / 2.0), b((y2 - y1) / 2.0)
+        : top(y1), bottom(y2), cx((double(x1) + x2 - 1) / 2), cy((double(y1) + y2 - 1) / 2),
+          a((double(x2) - x1) / 2), b((double(y2) - y1) / 2)
     {
     }
 
@@ -75,8 +75,8 @@ struct ChordShape
 bool arcPoint(const EllipseShape &e, int x1, int y1, int x2, int y2, int px, int py, double &x,
               double &y)
 {
-    const double dx = px - (x1 + x2) / 2.0;
-    const double dy = py - (y1 + y2) / 2.0;
+    const double dx = px - (double(x1) + x2) / 2;
+    const double dy = py - (double(y1) + y2) / 2;
     const double scale = std::sqrt((dx / e.a) * (dx / e.a) + (dy / e.b) * (dy / e.b));
     if (scale < epsilon)
         return false;
@@ -322,8 +322,8 @@ void TCanvas::Polygon(const QPoint *points, int count)
             if (y < upper.y() || y >= lower.y())
                 continue;
             crossings.append(upper.x()
-                             + double(y - upper.y()) * (lower.x() - upper.x())
-                                     / (lower.y() - upper.y()));
+                             + (double(y) - upper.y()) * (double(lower.x()) - upper.x())
+                                     / (double(lower.y()) - upper.y()));
         }
         std::sort(crossings.begin(), crossings.end());
         for (qsizetype i = 0; i + 1 < crossings.size(); i += 2) {

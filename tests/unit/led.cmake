@@ -1,1 +1,2 @@
 tervane_add_test(tst_canvas LABEL unit SOURCES tst_canvas.cpp pixelmap.h)
+tervane_add_test(tst_ledpaint LABEL unit SOURCES tst_ledpaint.cpp pixelmap.h)

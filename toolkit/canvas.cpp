@@ -3,6 +3,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -107,14 +108,6 @@ QRgb TCanvas::pixel(int x, int y) const
     if (x < clip.Left || x >= clip.Right || y < clip.Top || y >= clip.Bottom)
         return 0;
     return reinterpret_cast<const QRgb *>(m_image->constScanLine(y))[x] | 0xFF000000u;
-}
-
-void TCanvas::setPixel(int x, int y, QRgb color)
-{
-    const TRect clip = ClipRect();
-    if (x < clip.Left || x >= clip.Right || y < clip.Top || y >= clip.Bottom)
-        return;
-    reinterpret_cast<QRgb *>(m_image->scanLine(y))[x] = color;
 }
 
 void TCanvas::hLine(int y, int left, int right, QRgb color)
@@ -265,15 +258,20 @@ void TCanvas::line(QPoint from, QPoint to, QRgb color)
         first = std::max(first, major0 - majorHigh);
         last = std::min(last, major0 - majorLow);
     }
+    if (first > last)
+        return;
+    const qint64 minorLow = xMajor ? clip.Top : clip.Left;
+    const qint64 minorHigh = (xMajor ? clip.Bottom : clip.Right) - 1;
+    uchar *bits = m_image->bits();
+    const qsizetype bytesPerLine = m_image->bytesPerLine();
     for (qint64 i = first; i <= last; ++i) {
         const qint64 major = major0 + i * majorStep;
         const qint64 minor = (xMajor ? from.y() : from.x()) + roundDiv(i * minorDelta, steps);
-        if (minor < INT_MIN || minor > INT_MAX)
+        if (minor < minorLow || minor > minorHigh)
             continue;
-        if (xMajor)
-            setPixel(int(major), int(minor), color);
-        else
-            setPixel(int(minor), int(major), color);
+        const qint64 x = xMajor ? major : minor;
+        const qint64 y = xMajor ? minor : major;
+        reinterpret_cast<QRgb *>(bits + y * bytesPerLine)[x] = color;
     }
 }
 

@@ -86,7 +86,6 @@ private:
     void drawConvex(int top, int bottom, SpanFunction span, const void *shape);
     void line(QPoint from, QPoint to, QRgb color);
     void hLine(int y, int left, int right, QRgb color);
-    void setPixel(int x, int y, QRgb color);
 
     QImage *m_image;
     TPen m_pen;

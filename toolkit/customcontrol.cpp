@@ -1,0 +1,119 @@
+#include "toolkit/customcontrol.h"
+
+#include "toolkit/color.h"
+#include "toolkit/exception.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+TCustomControl::TCustomControl(QWidget *owner) : QWidget(owner), m_canvas(&m_surface)
+{
+    // The surface covers every pixel, so Qt need not clear behind it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+TCustomControl::~TCustomControl() = default;
+
+void TCustomControl::ensureSurface()
+{
+    if (m_surface.size() == size())
+        return;
+    if (width() <= 0 || height() <= 0) {
+        m_surface = QImage();
+        return;
+    }
+    m_surface = QImage(size(), QImage::Format_RGB32);
+    // The control's colour is its parent's, the form's button face.
+    m_surface.fill(ColorToRgb(clBtnFace));
+}
+
+TCanvas &TCustomControl::Canvas()
+{
+    ensureSurface();
+    return m_canvas;
+}
+
+TRect TCustomControl::ClientRect() const
+{
+    return {0, 0, width(), height()};
+}
+
+void TCustomControl::Invalidate()
+{
+    m_erasePending = true;
+    update();
+}
+
+void TCustomControl::redrawNow()
+{
+    if (m_beingCreated || !parentWidget())
+        return;
+    ensureSurface();
+    Paint();
+    m_showingSurfaceOnly = true;
+    repaint();
+    m_showingSurfaceOnly = false;
+}
+
+void TCustomControl::paintEvent(QPaintEvent *)
+{
+    ensureSurface();
+    // A paint event that only shows what redrawNow() has just drawn keeps the
+    // surface; any other one (a scheduled repaint, an uncovered window, or a
+    // scheduled repaint that Qt merged into the direct one) starts afresh.
+    if (!m_showingSurfaceOnly || m_erasePending) {
+        m_erasePending = false;
+        m_surface.fill(ColorToRgb(clBtnFace));
+        if (!m_beingCreated)
+            RunGuarded([this] { Paint(); });
+    }
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_surface);
+}
+
+void TCustomControl::MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+
+void TCustomControl::mousePressEvent(QMouseEvent *event)
+{
+    m_clickPending = event->button() == Qt::LeftButton;
+    const QPoint at = event->position().toPoint();
+    RunGuarded([&] { MouseDown(event->button(), event->modifiers(), at.x(), at.y()); });
+    event->accept();
+}
+
+void TCustomControl::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // Qt sends the second press of a double click as this event only; it is
+    // a press all the same, but like the desktop toolkit no click follows it.
+    m_clickPending = false;
+    const QPoint at = event->position().toPoint();
+    RunGuarded([&] { MouseDown(event->button(), event->modifiers(), at.x(), at.y()); });
+    event->accept();
+}
+
+void TCustomControl::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = m_clickPending && event->button() == Qt::LeftButton
+            && rect().contains(event->position().toPoint());
+    m_clickPending = false;
+    if (click && m_onClick)
+        RunGuarded([this] { m_onClick(this); });
+    event->accept();
+}
+
+void TCustomControl::setHint(const QString &hint)
+{
+    m_hint = hint;
+    updateToolTip();
+}
+
+void TCustomControl::setShowHint(bool show)
+{
+    m_showHint = show;
+    updateToolTip();
+}
+
+void TCustomControl::updateToolTip()
+{
+    setToolTip(m_showHint ? m_hint : QString());
+}

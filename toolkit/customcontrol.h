@@ -1,0 +1,80 @@
+#pragma once
+
+#include "toolkit/canvas.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+// A control that draws itself. It keeps a surface, an image of its size
+// that its window shows; Canvas() draws on it. A scheduled repaint (Qt's
+// update(), or Invalidate()) erases the surface to the control's background
+// colour, runs Paint() and shows the result; redrawNow() runs Paint() at once
+// on the surface as it stands and shows it before returning. While the
+// control is being created, or while it has no parent window, redrawNow()
+// draws nothing, and the first regular paint shows the current state.
+// Presses reach MouseDown(); a left press released inside fires OnClick.
+// Every call from the event loop into these handlers is guarded, so that a
+// failure reaches the application's error report and never unwinds through Qt.
+class TCustomControl : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using TNotifyEvent = std::function<void(QObject *sender)>;
+
+    explicit TCustomControl(QWidget *owner = nullptr);
+    ~TCustomControl() override;
+
+    // The canvas onto the surface; the surface has the control's size.
+    TCanvas &Canvas();
+    const QImage &surface() const { return m_surface; }
+    // The client rectangle (0, 0, width, height).
+    TRect ClientRect() const;
+
+    // Marks the control for a repaint from the event loop, with the surface
+    // erased first.
+    void Invalidate();
+    // Runs Paint() now and puts the surface on the screen before returning.
+    // A failure of Paint() propagates to the caller.
+    void redrawNow();
+
+    bool isBeingCreated() const { return m_beingCreated; }
+
+    const TNotifyEvent &OnClick() const { return m_onClick; }
+    void setOnClick(TNotifyEvent handler) { m_onClick = std::move(handler); }
+
+    QString Hint() const { return m_hint; }
+    void setHint(const QString &hint);
+    bool ShowHint() const { return m_showHint; }
+    void setShowHint(bool show);
+
+protected:
+    // Draws the control on Canvas(). The default draws nothing.
+    virtual void Paint() {}
+    // A mouse button went down at (x, y). The second press of a double click
+    // comes here too. The default does nothing.
+    virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+
+    void setBeingCreated(bool beingCreated) { m_beingCreated = beingCreated; }
+
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void ensureSurface();
+    void updateToolTip();
+
+    QImage m_surface;
+    TCanvas m_canvas;
+    TNotifyEvent m_onClick;
+    QString m_hint;
+    bool m_showHint = false;
+    bool m_beingCreated = false;
+    bool m_erasePending = false;
+    bool m_showingSurfaceOnly = false;
+    bool m_clickPending = false;
+};

@@ -1,0 +1,97 @@
+// Shows every LED shape lit and unlit, transparent and opaque with each
+// kind of bevel. With --screenshot FILE it saves a picture of the window
+// and exits (works on the offscreen platform).
+#include "controls/LED/led.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QGridLayout>
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+
+struct Style
+{
+    const char *caption;
+    bool transparent;
+    TBevelCut outer;
+    TBevelCut inner;
+};
+
+QLabel *caption(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(10);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption screenshot(u"screenshot"_qs,
+                                        u"Save the window as a PNG and exit."_qs, u"file"_qs);
+    parser.addOption(screenshot);
+    parser.process(app);
+
+    const Style styles[] = {
+            {"transparent", true, bvRaised, bvNone},  {"raised", false, bvRaised, bvNone},
+            {"lowered", false, bvLowered, bvNone},    {"space", false, bvSpace, bvNone},
+            {"raised+lowered", false, bvRaised, bvLowered},
+            {"lowered+raised", false, bvLowered, bvRaised},
+            {"none+space", false, bvNone, bvSpace},
+    };
+    const char *shapes[] = {"ltRound", "ltRect", "ltLeft", "ltRight", "ltUp", "ltDown"};
+
+    QWidget window;
+    window.setWindowTitle(u"TLED gallery"_qs);
+    auto *grid = new QGridLayout(&window);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(4);
+    int column = 1;
+    for (const Style &style : styles) {
+        grid->addWidget(caption(QString::fromLatin1(style.caption), &window), 0, column, 1, 2);
+        grid->addWidget(caption(u"lit"_qs, &window), 1, column);
+        grid->addWidget(caption(u"unlit"_qs, &window), 1, column + 1);
+        column += 2;
+    }
+    for (int type = ltRound; type <= ltDown; ++type) {
+        grid->addWidget(caption(QString::fromLatin1(shapes[type]), &window), type + 2, 0);
+        column = 1;
+        for (const Style &style : styles) {
+            for (const bool on : {true, false}) {
+                auto *led = new TLED(&window);
+                led->setFixedSize(28, 28);
+                led->setLEDType(TLEDType(type));
+                led->setTransparent(style.transparent);
+                led->setBevelOuter(style.outer);
+                led->setBevelInner(style.inner);
+                led->setBevelWidth(2);
+                led->setLEDBkGndCol(clBlack);
+                led->setLEDOn(on);
+                if (type == ltRect || type >= ltUp) {
+                    led->setLEDOnCol(clLime);
+                    led->setLEDOffCol(clGreen);
+                }
+                grid->addWidget(led, type + 2, column++, Qt::AlignCenter);
+            }
+        }
+    }
+    window.show();
+
+    if (parser.isSet(screenshot)) {
+        const QString file = parser.value(screenshot);
+        QTimer::singleShot(200, &window, [&window, file] {
+            const bool saved = window.grab().save(file, "PNG");
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    }
+    return app.exec();
+}

@@ -3,9 +3,11 @@
 #include "app/serial/boardprotocol.h"
 #include "app/serial/serialcontrol.h"
 #include "app/storedlayout.h"
+#include "controls/LED/led.h"
 #include "toolkit/application.h"
 #include "toolkit/label.h"
 #include "toolkit/radiogroup.h"
+#include "toolkit/timer.h"
 
 TForm1 *Form1 = nullptr;
 
@@ -99,6 +101,42 @@ void TForm1::RelayOff(TLabel *label, QChar digit)
 {
     label->setCaption(u"Relay"_qs + digit + u" Off"_qs);
     label->setFontColor(clRed);
+}
+
+void TForm1::Timer1Timer(QObject *)
+{
+    // The interval is written before the serial control is touched, so even
+    // a failing first tick moves the timer from 1000 ms to 10 ms.
+    Timer1->setInterval(10);
+    MSComm1->setInputLen(BoardProtocol::FrameLength);
+    if (MSComm1->InBufferCount() == 0)
+        return;
+    const QByteArray frame = MSComm1->ReceiveData().toString().toLatin1();
+    const std::optional<BoardProtocol::Report> report = BoardProtocol::DecodeFrame(frame);
+    if (!report)
+        return;
+
+    using Kind = BoardProtocol::Report::Kind;
+    switch (report->kind) {
+    case Kind::Temperature:
+        Tmplbl->setCaption(u"Temp: "_qs + QString::number(report->number));
+        break;
+    case Kind::Relay: {
+        TLabel *const labels[] = {R1lbl, R2lbl, R3lbl, R4lbl};
+        TLabel *label = labels[report->number - 1];
+        const QChar digit(u'0' + report->number);
+        if (report->on)
+            Form1->RelayOn(label, digit);
+        else
+            Form1->RelayOff(label, digit);
+        break;
+    }
+    case Kind::Input: {
+        TLED *const leds[] = {LED1, LED2, LED3, LED4};
+        leds[report->number - 1]->setLEDOn(report->on);
+        break;
+    }
+    }
 }
 
 void TForm1::sendCommand(int relay, bool on)

@@ -5,6 +5,8 @@
 #include <QChar>
 
 class TBevel;
+class TLED;
+class TTimer;
 class TLabel;
 class TMSComm;
 class TRadioGroup;
@@ -44,7 +46,12 @@ public:
     TLabel *R2lbl = nullptr;
     TLabel *R3lbl = nullptr;
     TLabel *R4lbl = nullptr;
+    TLED *LED1 = nullptr;
+    TLED *LED2 = nullptr;
+    TLED *LED3 = nullptr;
+    TLED *LED4 = nullptr;
     TLabel *Label3 = nullptr;
+    TTimer *Timer1 = nullptr;
 
     void ExitbtnClick(QObject *Sender);
     void ConnectbtnClick(QObject *Sender);
@@ -52,6 +59,7 @@ public:
     void DisConbtnClick(QObject *Sender);
     void RelayOn(TLabel *label, QChar digit);
     void RelayOff(TLabel *label, QChar digit);
+    void Timer1Timer(QObject *Sender);
     void R1OnbtnClick(QObject *Sender);
     void R1OffbtnClick(QObject *Sender);
     void R2OnbtnClick(QObject *Sender);

@@ -6,6 +6,7 @@
 #include "toolkit/label.h"
 #include "toolkit/radiogroup.h"
 #include "toolkit/speedbutton.h"
+#include "toolkit/timer.h"
 
 namespace StoredLayout {
 
@@ -87,6 +88,42 @@ void create(TForm1 &form, const RadioGroup &stored)
     form.*stored.control = group;
 }
 
+void create(TForm1 &form, const LED &stored)
+{
+    auto *led = new TLED(&client(form));
+    led->setObjectName(QString::fromLatin1(stored.name));
+    led->setGeometry(stored.bounds);
+    led->setBevelOuter(stored.bevelOuter);
+    led->setBevelInner(stored.bevelInner);
+    led->setBevelWidth(stored.bevelWidth);
+    led->setLEDBkGndCol(stored.bkGndCol);
+    led->setLEDOnCol(stored.onCol);
+    led->setLEDOffCol(stored.offCol);
+    led->setLEDBorderCol(stored.borderCol);
+    led->setLEDOn(stored.on);
+    led->setToggleOnClick(stored.toggleOnClick);
+    led->setTransparent(stored.transparent);
+    led->setLEDType(stored.type);
+    led->setLEDInterval(stored.interval);
+    form.*stored.control = led;
+}
+
+void create(TForm1 &form, const Timer &stored)
+{
+    auto *timer = new TTimer(&form);
+    timer->setObjectName(QString::fromLatin1(stored.name));
+    const auto handler = stored.onTimer;
+    timer->setOnTimer([&form, handler](QObject *sender) { (form.*handler)(sender); });
+    form.*stored.control = timer;
+}
+
+// The four input indicators store the same values.
+LED inputLED(TLED *TForm1::*control, const char *name, int left)
+{
+    return LED{control, name,  {left, 200, 15, 15}, bvNone, bvNone, 1,       clBtnFace, clRed,
+               clMaroon, clGray, false, false,       true,   ltRound, 0};
+}
+
 } // namespace
 
 const std::vector<Control> &Controls()
@@ -130,6 +167,11 @@ const std::vector<Control> &Controls()
         RadioGroup{&TForm1::ComSetRadio, "ComSetRadio", {8, 8, 329, 33},
                    " Communication Port Setting ",
                    {u"None"_qs, u"Com1"_qs, u"Com2"_qs, u"Com3"_qs, u"Com4"_qs}, 5, 0},
+        inputLED(&TForm1::LED1, "LED1", 120),
+        inputLED(&TForm1::LED2, "LED2", 200),
+        inputLED(&TForm1::LED3, "LED3", 280),
+        inputLED(&TForm1::LED4, "LED4", 360),
+        Timer{&TForm1::Timer1, "Timer1", &TForm1::Timer1Timer},
     };
     return controls;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/LED/led.h"
+#include "toolkit/bevelcut.h"
 #include "toolkit/color.h"
 
 #include <QRect>
@@ -15,6 +17,7 @@ class TLabel;
 class TMSComm;
 class TRadioGroup;
 class TSpeedButton;
+class TTimer;
 
 // The main window's stored layout: every control with its stored properties,
 // in the order in which the controls are created (and so drawn, later ones on
@@ -75,7 +78,34 @@ struct RadioGroup
     int itemIndex;
 };
 
-using Control = std::variant<Bevel, Label, SpeedButton, SerialControl, RadioGroup>;
+struct LED
+{
+    TLED *TForm1::*control;
+    const char *name;
+    QRect bounds;
+    TBevelCut bevelOuter;
+    TBevelCut bevelInner;
+    TBevelWidth bevelWidth;
+    TColor bkGndCol;
+    TColor onCol;
+    TColor offCol;
+    TColor borderCol;
+    bool on;
+    bool toggleOnClick;
+    bool transparent;
+    TLEDType type;
+    TInterval interval;
+};
+
+// Neither interval nor enabled is stored: the timer keeps its defaults.
+struct Timer
+{
+    TTimer *TForm1::*control;
+    const char *name;
+    void (TForm1::*onTimer)(QObject *sender);
+};
+
+using Control = std::variant<Bevel, Label, SpeedButton, SerialControl, RadioGroup, LED, Timer>;
 
 const std::vector<Control> &Controls();
 

@@ -63,6 +63,10 @@ void tst_MainWindow::controlPlaces_data()
     QTest::newRow("ComSetRadio") << u"ComSetRadio"_qs << QRect(8, 8, 329, 33);
     QTest::newRow("R1Onbtn") << u"R1Onbtn"_qs << QRect(96, 128, 23, 22);
     QTest::newRow("R4Offbtn") << u"R4Offbtn"_qs << QRect(368, 128, 23, 22);
+    QTest::newRow("LED1") << u"LED1"_qs << QRect(120, 200, 15, 15);
+    QTest::newRow("LED2") << u"LED2"_qs << QRect(200, 200, 15, 15);
+    QTest::newRow("LED3") << u"LED3"_qs << QRect(280, 200, 15, 15);
+    QTest::newRow("LED4") << u"LED4"_qs << QRect(360, 200, 15, 15);
 }
 
 void tst_MainWindow::controlPlaces()

@@ -43,6 +43,8 @@ void MessageBoxWatcher::poll()
     if (++m_ticksOpen * m_timer.interval() < m_dismissAfterMs)
         return;
     m_current = nullptr;
+    if (beforeDismiss)
+        beforeDismiss(m_boxes.back());
     if (QAbstractButton *ok = box->button(QMessageBox::Ok))
         ok->click();
     else

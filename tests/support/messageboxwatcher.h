@@ -32,6 +32,8 @@ public:
 
     // Runs while a box is shown, before it is dismissed.
     std::function<void(const Box &)> whileShown;
+    // Runs just before a box is dismissed.
+    std::function<void(const Box &)> beforeDismiss;
 
 private:
     void poll();

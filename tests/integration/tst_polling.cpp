@@ -1,0 +1,266 @@
+#include "app/mainform.h"
+#include "app/serial/serialcontrol.h"
+#include "controls/LED/led.h"
+#include "messageboxwatcher.h"
+#include "ptyboard.h"
+#include "toolkit/application.h"
+#include "toolkit/label.h"
+#include "toolkit/radiogroup.h"
+#include "toolkit/speedbutton.h"
+#include "toolkit/timer.h"
+
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+// What the window shows of the board: the temperature, the four relay
+// labels (a relay label whose colour does not match its caption is marked
+// with "!") and the four LEDs, lit "*" or unlit "o".
+QString display(const TForm1 &form)
+{
+    QStringList relays;
+    for (const TLabel *label : {form.R1lbl, form.R2lbl, form.R3lbl, form.R4lbl}) {
+        const bool on = label->Caption().endsWith(u" On");
+        const bool colourMatches = label->FontColor() == (on ? clLime : clRed);
+        relays << label->Caption() + (colourMatches ? QString() : u"!"_qs);
+    }
+    QString leds;
+    for (const TLED *led : {form.LED1, form.LED2, form.LED3, form.LED4})
+        leds += led->LEDOn() ? u'*' : u'o';
+    return form.Tmplbl->Caption() + u" | "_qs + relays.join(u", "_qs) + u" | "_qs + leds;
+}
+
+const QString startDisplay =
+        u"Temp: | Relay1 Off, Relay2 Off, Relay3 Off, Relay4 Off | oooo"_qs;
+
+QByteArray bytesOf(const QString &hex)
+{
+    return QByteArray::fromHex(hex.toLatin1());
+}
+
+} // namespace
+
+class tst_Polling : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void ticks_data();
+    void ticks();
+    void theRealTimerPollsFromStartUp();
+    void ticksGoOnUnderAMessageBox();
+    void noPortOpenTicksChangeNothing();
+    void vanishedDeviceReportedOnceAndPanelStaysUsable();
+
+private:
+    std::unique_ptr<TForm1> connectedForm(bool realTimer = false);
+    std::unique_ptr<PtyBoard> m_board;
+};
+
+void tst_Polling::init()
+{
+    QTest::failOnWarning(
+            QRegularExpression(u"^(?!This plugin does not support propagateSizeHints).*"_qs));
+    m_board = std::make_unique<PtyBoard>();
+    qputenv("TERVANE_COM1", m_board->path().toLocal8Bit());
+}
+
+std::unique_ptr<TForm1> tst_Polling::connectedForm(bool realTimer)
+{
+    auto form = std::make_unique<TForm1>();
+    if (!realTimer)
+        form->Timer1->setEnabled(false);
+    form->show();
+    QTest::mouseClick(form->ComSetRadio->button(1), Qt::LeftButton);
+    QTest::mouseClick(form->Connectbtn, Qt::LeftButton);
+    return form;
+}
+
+void tst_Polling::ticks_data()
+{
+    // Steps: "send <hex bytes>", "tick", or "disconnect". Bytes that are sent
+    // reach the serial control before the next step.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("shown");
+
+    const auto relays = [](const char *one, const char *two, const char *three, const char *four) {
+        return u"Relay1 %1, Relay2 %2, Relay3 %3, Relay4 %4"_qs.arg(
+                QLatin1String(one), QLatin1String(two), QLatin1String(three), QLatin1String(four));
+    };
+    const QString allOff = relays("Off", "Off", "Off", "Off");
+
+    QTest::newRow("nothing waiting") << QStringList{u"tick"_qs, u"tick"_qs} << startDisplay;
+    QTest::newRow("temperature 25") << QStringList{u"send 2b19"_qs, u"tick"_qs}
+                                    << u"Temp: 25 | "_qs + allOff + u" | oooo"_qs;
+    QTest::newRow("temperature 255") << QStringList{u"send 2bff"_qs, u"tick"_qs}
+                                     << u"Temp: 255 | "_qs + allOff + u" | oooo"_qs;
+    QTest::newRow("temperature 0") << QStringList{u"send 2b00"_qs, u"tick"_qs}
+                                   << u"Temp: 0 | "_qs + allOff + u" | oooo"_qs;
+    QTest::newRow("+ alone is 0") << QStringList{u"send 2b"_qs, u"tick"_qs}
+                                  << u"Temp: 0 | "_qs + allOff + u" | oooo"_qs;
+    QTest::newRow("each relay on")
+            << QStringList{u"send 31"_qs, u"tick"_qs, u"send 32"_qs, u"tick"_qs, u"send 33"_qs,
+                           u"tick"_qs, u"send 34"_qs, u"tick"_qs}
+            << u"Temp: | "_qs + relays("On", "On", "On", "On") + u" | oooo"_qs;
+    QTest::newRow("each relay on, then off")
+            << QStringList{u"send 31"_qs, u"tick"_qs, u"send 32"_qs, u"tick"_qs, u"send 33"_qs,
+                           u"tick"_qs, u"send 34"_qs, u"tick"_qs, u"send 35"_qs, u"tick"_qs,
+                           u"send 36"_qs, u"tick"_qs, u"send 37"_qs, u"tick"_qs, u"send 38"_qs,
+                           u"tick"_qs}
+            << startDisplay;
+    QTest::newRow("relay 3 on then off")
+            << QStringList{u"send 33"_qs, u"tick"_qs, u"send 37"_qs, u"tick"_qs} << startDisplay;
+    QTest::newRow("each input on")
+            << QStringList{u"send 41"_qs, u"tick"_qs, u"send 42"_qs, u"tick"_qs, u"send 43"_qs,
+                           u"tick"_qs, u"send 44"_qs, u"tick"_qs}
+            << u"Temp: | "_qs + allOff + u" | ****"_qs;
+    QTest::newRow("each input on, then off")
+            << QStringList{u"send 41"_qs, u"tick"_qs, u"send 42"_qs, u"tick"_qs, u"send 43"_qs,
+                           u"tick"_qs, u"send 44"_qs, u"tick"_qs, u"send 45"_qs, u"tick"_qs,
+                           u"send 46"_qs, u"tick"_qs, u"send 47"_qs, u"tick"_qs, u"send 48"_qs,
+                           u"tick"_qs}
+            << startDisplay;
+    QTest::newRow("B and any byte lights LED2")
+            << QStringList{u"send 42ff"_qs, u"tick"_qs}
+            << u"Temp: | "_qs + allOff + u" | o*oo"_qs;
+    QTest::newRow("F while LED2 is unlit changes nothing")
+            << QStringList{u"send 46"_qs, u"tick"_qs} << startDisplay;
+    QTest::newRow("unlisted first bytes take their second byte with them")
+            << QStringList{u"send 5a31"_qs, u"tick"_qs, u"send 3041"_qs, u"tick"_qs,
+                           u"send 6133"_qs, u"tick"_qs, u"send 4942"_qs, u"tick"_qs}
+            << startDisplay;
+    QTest::newRow("two one-byte reports together: the second is lost")
+            << QStringList{u"send 3142"_qs, u"tick"_qs, u"tick"_qs}
+            << u"Temp: | "_qs + relays("On", "Off", "Off", "Off") + u" | oooo"_qs;
+    QTest::newRow("+ whose value comes a tick later, then acts as a code")
+            << QStringList{u"send 2b"_qs, u"tick"_qs, u"send 41"_qs, u"tick"_qs}
+            << u"Temp: 0 | "_qs + allOff + u" | *ooo"_qs;
+    QTest::newRow("+ 2 5 at once: 50, then relay 1 off")
+            << QStringList{u"send 31"_qs, u"tick"_qs, u"send 2b3235"_qs, u"tick"_qs}
+            << u"Temp: 50 | "_qs + relays("On", "Off", "Off", "Off") + u" | oooo"_qs;
+    QTest::newRow("+ 2 5 at once, second tick")
+            << QStringList{u"send 31"_qs, u"tick"_qs, u"send 2b3235"_qs, u"tick"_qs, u"tick"_qs}
+            << u"Temp: 50 | "_qs + allOff + u" | oooo"_qs;
+    QTest::newRow("five bytes over three ticks: after one")
+            << QStringList{u"send 2b19314532"_qs, u"tick"_qs}
+            << u"Temp: 25 | "_qs + allOff + u" | oooo"_qs;
+    QTest::newRow("five bytes over three ticks: after two")
+            << QStringList{u"send 2b19314532"_qs, u"tick"_qs, u"tick"_qs}
+            << u"Temp: 25 | "_qs + relays("On", "Off", "Off", "Off") + u" | oooo"_qs;
+    QTest::newRow("five bytes over three ticks: after three")
+            << QStringList{u"send 2b19314532"_qs, u"tick"_qs, u"tick"_qs, u"tick"_qs}
+            << u"Temp: 25 | "_qs + relays("On", "On", "Off", "Off") + u" | oooo"_qs;
+    QTest::newRow("the display stays after Disconnect")
+            << QStringList{u"send 2b16"_qs, u"tick"_qs, u"send 34"_qs, u"tick"_qs,
+                           u"send 43"_qs, u"tick"_qs, u"disconnect"_qs, u"tick"_qs}
+            << u"Temp: 22 | "_qs + relays("Off", "Off", "Off", "On") + u" | oo*o"_qs;
+}
+
+void tst_Polling::ticks()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, shown);
+    MessageBoxWatcher watcher;
+    auto form = connectedForm();
+    QVERIFY(form->MSComm1->PortOpen());
+    for (const QString &step : steps) {
+        if (step.startsWith(u"send ")) {
+            const int waiting = form->MSComm1->InBufferCount();
+            const QByteArray bytes = bytesOf(step.mid(5));
+            m_board->send(bytes);
+            QTRY_COMPARE(form->MSComm1->InBufferCount(), short(waiting + bytes.size()));
+        } else if (step == u"tick") {
+            form->Timer1Timer(form->Timer1);
+        } else if (step == u"disconnect") {
+            QTest::mouseClick(form->DisConbtn, Qt::LeftButton);
+        }
+    }
+    QCOMPARE(display(*form), shown);
+    QCOMPARE(watcher.count(), 0);
+    QCOMPARE(form->Timer1->Interval(), steps.contains(u"tick"_qs) ? 10 : 1000);
+}
+
+void tst_Polling::theRealTimerPollsFromStartUp()
+{
+    auto form = connectedForm(true);
+    QCOMPARE(form->Timer1->Interval(), 1000);
+    QVERIFY(form->Timer1->Enabled());
+    m_board->send("B");
+    QTRY_VERIFY_WITH_TIMEOUT(form->LED2->LEDOn(), 3000);
+    QCOMPARE(form->Timer1->Interval(), 10);
+    // Then one frame every 10 ms: a burst of ten two-byte frames drains.
+    m_board->send(QByteArray("1x2x3x4x5x6x7x8xFx+\x07"));
+    QTRY_COMPARE_WITH_TIMEOUT(form->Tmplbl->Caption(), u"Temp: 7"_qs, 3000);
+    QCOMPARE(display(*form), u"Temp: 7 | Relay1 Off, Relay2 Off, Relay3 Off, Relay4 Off | oooo"_qs);
+}
+
+void tst_Polling::ticksGoOnUnderAMessageBox()
+{
+    MessageBoxWatcher watcher(600);
+    auto form = connectedForm(true);
+    form->ComSetRadio->setItemIndex(0);
+    QString shownWhileOpen;
+    watcher.whileShown = [this](const MessageBoxWatcher::Box &) { m_board->send("3"); };
+    watcher.beforeDismiss = [&](const MessageBoxWatcher::Box &) {
+        shownWhileOpen = form->R3lbl->Caption();
+    };
+    // The first tick comes a second after the window was made.
+    QTRY_COMPARE_WITH_TIMEOUT(form->Timer1->Interval(), 10, 3000);
+    QTest::mouseClick(form->Connectbtn, Qt::LeftButton);
+    QCOMPARE(watcher.texts(), QStringList{u"Please Select Com Port"_qs});
+    QCOMPARE(shownWhileOpen, u"Relay3 On"_qs);
+}
+
+void tst_Polling::noPortOpenTicksChangeNothing()
+{
+    TForm1 form;
+    form.Timer1->setEnabled(false);
+    m_board->send("3A+\x10");
+    for (int tick = 0; tick < 5; ++tick)
+        form.Timer1Timer(form.Timer1);
+    QCOMPARE(display(form), startDisplay);
+    QCOMPARE(form.MSComm1->InputLen(), short(2));
+}
+
+void tst_Polling::vanishedDeviceReportedOnceAndPanelStaysUsable()
+{
+    MessageBoxWatcher watcher(150);
+    auto form = connectedForm(true);
+    QVERIFY(form->MSComm1->PortOpen());
+    const QString path = m_board->path();
+    // The device goes before the first tick: that tick fails, yet the timer
+    // has already moved to 10 ms.
+    m_board->vanish();
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.count(), 1, 3000);
+    QCOMPARE(form->Timer1->Interval(), 10);
+    QCOMPARE(watcher.boxes().at(0).icon, QMessageBox::Critical);
+    QCOMPARE(watcher.boxes().at(0).text,
+             u"Com1 (%1) is gone: the device was removed or closed; connect again when it is "
+             u"back."_qs.arg(path));
+    // Many ticks later there is still only the one report.
+    QTest::qWait(500);
+    QCOMPARE(watcher.count(), 1);
+    QCOMPARE(watcher.mostOpenAtOnce(), 1);
+    QVERIFY(!form->MSComm1->PortOpen());
+
+    m_board = std::make_unique<PtyBoard>();
+    qputenv("TERVANE_COM1", m_board->path().toLocal8Bit());
+    QTest::mouseClick(form->Connectbtn, Qt::LeftButton);
+    QVERIFY(form->MSComm1->PortOpen());
+    m_board->send("D");
+    QTRY_VERIFY_WITH_TIMEOUT(form->LED4->LEDOn(), 2000);
+    QCOMPARE(watcher.count(), 1);
+}
+
+int main(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    tst_Polling test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_polling.moc"

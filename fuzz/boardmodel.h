@@ -22,8 +22,7 @@ inline std::vector<QByteArray> Frames(const QByteArray &bytes)
     return frames;
 }
 
-struct Expected
-{
+struct Expected {
     enum What { Nothing, Temperature, Relay, Input };
     What what = Nothing;
     int number = 0;
@@ -66,11 +65,10 @@ inline Expected Expect(const QByteArray &frame)
 // The part of the window that shows the board: the temperature (-1 while
 // none has come), the four relays and the four inputs. A report overwrites
 // its one item and leaves the rest alone.
-struct Display
-{
+struct Display {
     int temperature = -1;
-    std::array<bool, 4> relays{};
-    std::array<bool, 4> inputs{};
+    std::array<bool, 4> relays {};
+    std::array<bool, 4> inputs {};
 
     void apply(const Expected &e)
     {
@@ -100,7 +98,7 @@ struct Display
 [[noreturn]] inline void Violation(const char *what, const QByteArray &input)
 {
     std::fprintf(stderr, "fuzz invariant violated: %s\ninput (hex): %s\n", what,
-                 input.toHex(' ').constData());
+        input.toHex(' ').constData());
     std::abort();
 }
 

@@ -9,9 +9,9 @@
 
 namespace {
 
-using BoardProtocol::Report;
 using BoardModel::Expected;
 using BoardModel::Violation;
+using BoardProtocol::Report;
 
 void check(const QByteArray &frame, const std::optional<Report> &report, const QByteArray &input)
 {

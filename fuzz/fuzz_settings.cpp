@@ -8,32 +8,37 @@
 #include <QStringList>
 
 #include <cstddef>
-#include <optional>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
 [[noreturn]] void violation(const char *what, const QString &text)
 {
-    std::fprintf(stderr, "fuzz invariant violated: %s\ntext: \"%s\"\n", what,
-                 text.toUtf8().constData());
+    std::fprintf(
+        stderr, "fuzz invariant violated: %s\ntext: \"%s\"\n", what, text.toUtf8().constData());
     std::abort();
 }
 
 std::optional<QSerialPort::Parity> parityOf(QChar letter)
 {
     switch (letter.unicode()) {
-    case 'n': case 'N':
+    case 'n':
+    case 'N':
         return QSerialPort::NoParity;
-    case 'e': case 'E':
+    case 'e':
+    case 'E':
         return QSerialPort::EvenParity;
-    case 'o': case 'O':
+    case 'o':
+    case 'O':
         return QSerialPort::OddParity;
-    case 'm': case 'M':
+    case 'm':
+    case 'M':
         return QSerialPort::MarkParity;
-    case 's': case 'S':
+    case 's':
+    case 'S':
         return QSerialPort::SpaceParity;
     default:
         return std::nullopt;

@@ -34,8 +34,7 @@ constexpr qsizetype chunkSize = 512;
 constexpr qsizetype mostBytes = 8192;
 constexpr int deliveryTimeoutMs = 10000;
 
-struct Harness
-{
+struct Harness {
     TApplication *app = nullptr;
     PtyBoard *board = nullptr;
     TForm1 *form = nullptr;
@@ -78,7 +77,7 @@ Display shown(const QByteArray &input)
         display.temperature = value;
     }
 
-    const TLabel *const relays[] = {form.R1lbl, form.R2lbl, form.R3lbl, form.R4lbl};
+    const TLabel *const relays[] = { form.R1lbl, form.R2lbl, form.R3lbl, form.R4lbl };
     for (int i = 0; i < 4; ++i) {
         const QString name = u"Relay"_qs + QChar(u'1' + i);
         const QString caption = relays[i]->Caption();
@@ -91,12 +90,12 @@ Display shown(const QByteArray &input)
                 Violation("a relay label says Off but is not red", input);
             display.relays[size_t(i)] = false;
         } else {
-            Violation("a relay label is neither \"RelayN On\" nor \"RelayN Off\" for its own N",
-                      input);
+            Violation(
+                "a relay label is neither \"RelayN On\" nor \"RelayN Off\" for its own N", input);
         }
     }
 
-    const TLED *const leds[] = {form.LED1, form.LED2, form.LED3, form.LED4};
+    const TLED *const leds[] = { form.LED1, form.LED2, form.LED3, form.LED4 };
     for (int i = 0; i < 4; ++i)
         display.inputs[size_t(i)] = leds[i]->LEDOn();
     return display;
@@ -168,7 +167,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
     // Qt may take its own options out of argv; it gets a copy, not libFuzzer's.
     static int qtArgc = 1;
-    static char *qtArgv[] = {(*argv)[0], nullptr};
+    static char *qtArgv[] = { (*argv)[0], nullptr };
     harness.app = new TApplication(qtArgc, qtArgv);
     harness.app->setQuitOnLastWindowClosed(false);
 
@@ -201,8 +200,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray input(reinterpret_cast<const char *>(data),
-                           qsizetype(qMin<size_t>(size, size_t(mostBytes))));
+    const QByteArray input(
+        reinterpret_cast<const char *>(data), qsizetype(qMin<size_t>(size, size_t(mostBytes))));
     try {
         run(input);
     } catch (const std::exception &error) {

@@ -23,6 +23,14 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
     return atom;
 }
 
+QList<quint32> windowIds(const QString &xdotoolOutput)
+{
+    QList<quint32> ids;
+    for (const QString &line : xdotoolOutput.split(u'\n', Qt::SkipEmptyParts))
+        ids.append(line.toUInt());
+    return ids;
+}
+
 } // namespace
 
 XSession::XSession()
@@ -96,6 +104,28 @@ quint32 XSession::waitForWindow(const QString &title, int timeoutMs) const
     return 0;
 }
 
+QList<quint32> XSession::visibleWindows(const QString &title) const
+{
+    const QString pattern = u"^"_qs + QRegularExpression::escape(title) + u"$"_qs;
+    return windowIds(
+            run(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, pattern}));
+}
+
+QList<quint32> XSession::visibleWindowsOf(qint64 pid) const
+{
+    return windowIds(run(u"xdotool"_qs,
+                         {u"search"_qs, u"--onlyvisible"_qs, u"--pid"_qs, QString::number(pid)}));
+}
+
+QString XSession::windowProperty(quint32 window, const QString &name) const
+{
+    // xprop prints "NAME(TYPE) = value" or "NAME:  not found."
+    const QString output =
+            run(u"xprop"_qs, {u"-id"_qs, QString::number(window), name}).trimmed();
+    const int equals = output.indexOf(u" = "_qs);
+    return equals < 0 ? QString() : output.mid(equals + 3);
+}
+
 QRect XSession::windowGeometry(quint32 window) const
 {
     const QString output =
@@ -125,6 +155,19 @@ void XSession::click(quint32 window, QPoint clientPosition) const
 {
     moveMouse(window, clientPosition);
     run(u"xdotool"_qs, {u"click"_qs, u"1"_qs});
+}
+
+void XSession::focus(quint32 window) const
+{
+    run(u"xdotool"_qs, {u"windowfocus"_qs, u"--sync"_qs, QString::number(window)});
+}
+
+void XSession::pressKey(quint32 window, const QString &key) const
+{
+    // A key sent to a window with XSendEvent is marked synthetic, so focus
+    // the window and type through XTEST instead.
+    focus(window);
+    run(u"xdotool"_qs, {u"key"_qs, key});
 }
 
 QImage XSession::screenshot(quint32 window) const

@@ -20,8 +20,8 @@ constexpr QPoint com2Radio(8 + 2 * 63 + 10, 8 + 21);
 constexpr QPoint connectButton(352 + 24, 8 + 16);
 constexpr QPoint disconnectButton(408 + 24, 8 + 16);
 constexpr QPoint exitButton(480 + 12, 8 + 16);
-constexpr int relayColumns[] = {96, 176, 256, 336};
-constexpr int ledLefts[] = {120, 200, 280, 360};
+constexpr int relayColumns[] = { 96, 176, 256, 336 };
+constexpr int ledLefts[] = { 120, 200, 280, 360 };
 
 QPoint relayOnButton(int relay)
 {
@@ -94,7 +94,7 @@ QString lockFileOf(const QString &device)
 {
     QString name = device.mid(5);
     name.replace(u'/', u'_');
-    for (const QString &folder : {u"/var/lock"_qs, u"/run/lock"_qs, u"/tmp"_qs}) {
+    for (const QString &folder : { u"/var/lock"_qs, u"/run/lock"_qs, u"/tmp"_qs }) {
         if (QFileInfo(folder).isDir())
             return folder + u"/LCK.."_qs + name;
     }
@@ -102,8 +102,7 @@ QString lockFileOf(const QString &device)
 }
 
 // Waits until the condition holds, asking again every pollMs.
-template <typename Condition>
-bool waitFor(Condition condition, int timeoutMs = waitMs)
+template <typename Condition> bool waitFor(Condition condition, int timeoutMs = waitMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     for (;;) {
@@ -117,8 +116,7 @@ bool waitFor(Condition condition, int timeoutMs = waitMs)
 
 // tervane-board-sim in script mode: plays the given script lines once the
 // panel opens the device and records every byte that arrives.
-class BoardSim
-{
+class BoardSim {
 public:
     explicit BoardSim(const QByteArray &script)
     {
@@ -128,14 +126,13 @@ public:
         file.close();
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH),
-                        {u"--quiet"_qs, u"--script"_qs, file.fileName(), u"--record"_qs,
-                         recordPath()});
+            { u"--quiet"_qs, u"--script"_qs, file.fileName(), u"--record"_qs, recordPath() });
         if (!m_process.waitForStarted())
             return;
         // The first line on stdout is the device.
         QDeadlineTimer deadline(10000);
         while (!m_process.canReadLine() && !deadline.hasExpired()
-               && m_process.state() == QProcess::Running)
+            && m_process.state() == QProcess::Running)
             m_process.waitForReadyRead(50);
         m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
     }
@@ -188,8 +185,7 @@ private:
 
 } // namespace
 
-class tst_E2eBoard : public QObject
-{
+class tst_E2eBoard : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -248,7 +244,7 @@ void tst_E2eBoard::connectWithoutAPortShowsTheNotice()
 {
     BoardSim board("# nothing to send\n");
     QVERIFY(!board.device().isEmpty());
-    startPanel({board.device()});
+    startPanel({ board.device() });
     QVERIFY(m_session->visibleWindows(noticeTitle).isEmpty());
 
     m_session->click(m_window, connectButton);
@@ -264,7 +260,7 @@ void tst_E2eBoard::connectWithoutAPortShowsTheNotice()
     QProcess reference;
     reference.setProcessEnvironment(m_session->environment());
     reference.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromLatin1(showMessageOption), u"Please Select Com Port"_qs});
+        { QString::fromLatin1(showMessageOption), u"Please Select Com Port"_qs });
     QVERIFY(reference.waitForStarted());
     const quint32 referenceBox = m_session->waitForWindow(QString::fromLatin1(referenceTitle));
     const QImage expected = referenceBox ? m_session->screenshot(referenceBox) : QImage();
@@ -276,7 +272,7 @@ void tst_E2eBoard::connectWithoutAPortShowsTheNotice()
 
     m_session->pressKey(notice, u"Return"_qs);
     QVERIFY2(waitFor([this] { return m_session->visibleWindows(noticeTitle).isEmpty(); }),
-             "Return did not close the notice");
+        "Return did not close the notice");
     QVERIFY(statusShows(red));
     QVERIFY(!QFile::exists(lockFileOf(board.device())));
     QCOMPARE(m_panel->state(), QProcess::Running);
@@ -287,7 +283,7 @@ void tst_E2eBoard::relayButtonsSendTheirCommandsInPressOrder()
     BoardSim board("# nothing to send\n");
     QVERIFY(!board.device().isEmpty());
     const QString lockFile = lockFileOf(board.device());
-    startPanel({board.device()});
+    startPanel({ board.device() });
 
     m_session->click(m_window, com1Radio);
     m_session->click(m_window, connectButton);
@@ -349,7 +345,7 @@ void tst_E2eBoard::reportsTurnLabelsLedsAndTemperature()
     QVERIFY(!turnOff.device().isEmpty());
     // Each board starts its script when the panel opens it, so the second
     // set of reports cannot arrive before the first has been seen.
-    startPanel({turnOn.device(), turnOff.device()});
+    startPanel({ turnOn.device(), turnOff.device() });
 
     QImage image = shot();
     const int plainWidth = blueTextWidth(image, temperatureArea);
@@ -401,17 +397,17 @@ void tst_E2eBoard::reportsTurnLabelsLedsAndTemperature()
     // and a space and two digits, so at least two digit widths more.
     const int digitWidth = blueTextWidth(image, temperatureArea) - width25;
     QVERIFY2(digitWidth >= 5 && digitWidth <= 20,
-             qPrintable(u"one more digit added %1 pixels"_qs.arg(digitWidth)));
+        qPrintable(u"one more digit added %1 pixels"_qs.arg(digitWidth)));
     QVERIFY2(width25 - plainWidth >= 2 * digitWidth,
-             qPrintable(u"\" 25\" added %1 pixels"_qs.arg(width25 - plainWidth)));
+        qPrintable(u"\" 25\" added %1 pixels"_qs.arg(width25 - plainWidth)));
 }
 
 void tst_E2eBoard::hintAppearsAfterRestingOnAButton()
 {
     BoardSim board("# nothing to send\n");
-    startPanel({board.device()});
+    startPanel({ board.device() });
     const qint64 pid = m_panel->processId();
-    QCOMPARE(m_session->visibleWindowsOf(pid), QList<quint32>{m_window});
+    QCOMPARE(m_session->visibleWindowsOf(pid), QList<quint32> { m_window });
 
     m_session->focus(m_window);
     m_session->moveMouse(m_window, connectButton);
@@ -424,21 +420,22 @@ void tst_E2eBoard::hintAppearsAfterRestingOnAButton()
     QCOMPARE(others.size(), 1);
     const quint32 hint = others.constFirst();
     QVERIFY(m_session->windowProperty(hint, u"_NET_WM_WINDOW_TYPE"_qs)
-                    .startsWith(u"_NET_WM_WINDOW_TYPE_TOOLTIP"_qs));
+                .startsWith(u"_NET_WM_WINDOW_TYPE_TOOLTIP"_qs));
     // Near the pointer: below the Connect button, a line of text high.
     const QRect window = m_session->windowGeometry(m_window);
     const QRect hintPlace = m_session->windowGeometry(hint);
     const QPoint pointer = window.topLeft() + connectButton;
     QVERIFY2(qAbs(hintPlace.left() - pointer.x()) < 40 && hintPlace.top() > pointer.y()
-                     && hintPlace.top() - pointer.y() < 40,
-             "the hint is not at the pointer");
+            && hintPlace.top() - pointer.y() < 40,
+        "the hint is not at the pointer");
     QVERIFY(hintPlace.height() > 10 && hintPlace.height() < 40);
     QVERIFY(hintPlace.width() > 20);
 
     // Away from every button the hint goes.
     m_session->moveMouse(m_window, QPoint(20, 240));
-    QVERIFY2(waitFor([&] { return m_session->visibleWindowsOf(pid) == QList<quint32>{m_window}; }),
-             "the hint stayed");
+    QVERIFY2(
+        waitFor([&] { return m_session->visibleWindowsOf(pid) == QList<quint32> { m_window }; }),
+        "the hint stayed");
 }
 
 // With --show-message TEXT the program shows a plain message box with that
@@ -448,7 +445,7 @@ int main(int argc, char **argv)
     if (argc == 3 && qstrcmp(argv[1], showMessageOption) == 0) {
         QApplication application(argc, argv);
         QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(referenceTitle),
-                        QString::fromLocal8Bit(argv[2]), QMessageBox::Ok);
+            QString::fromLocal8Bit(argv[2]), QMessageBox::Ok);
         box.show();
         return application.exec();
     }

@@ -94,11 +94,20 @@ QString lockFileOf(const QString &device)
 {
     QString name = device.mid(5);
     name.replace(u'/', u'_');
-    for (const QString &folder : { u"/var/lock"_qs, u"/run/lock"_qs, u"/tmp"_qs }) {
+    for (const QString &folder : {u"/var/lock"_qs, u"/run/lock"_qs, u"/tmp"_qs}) {
         if (QFileInfo(folder).isDir())
             return folder + u"/LCK.."_qs + name;
     }
     return QString();
+}
+
+// Whether the device's lock file names this process (its first line is the
+// process id). Pseudo-terminal numbers are reused across the machine, so a
+// lock file left by some other program that died may lie there already.
+bool lockedBy(const QString &device, qint64 pid)
+{
+    QFile file(lockFileOf(device));
+    return file.open(QIODevice::ReadOnly) && file.readLine().trimmed().toLongLong() == pid;
 }
 
 // Waits until the condition holds, asking again every pollMs.
@@ -203,6 +212,8 @@ private:
 
     std::unique_ptr<XSession> m_session;
     std::unique_ptr<QProcess> m_panel;
+    QStringList m_devices;
+    qint64 m_pid = 0;
     quint32 m_window = 0;
 };
 
@@ -218,7 +229,14 @@ void tst_E2eBoard::cleanup()
         m_panel->kill();
         m_panel->waitForFinished();
     }
+    // A killed panel, or one that failed to clean up, leaves lock files.
+    for (const QString &device : std::as_const(m_devices)) {
+        if (lockedBy(device, m_pid))
+            QFile::remove(lockFileOf(device));
+    }
     m_panel.reset();
+    m_devices.clear();
+    m_pid = 0;
     m_window = 0;
     m_session.reset();
 }
@@ -235,6 +253,8 @@ void tst_E2eBoard::startPanel(const QStringList &devices)
     m_panel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_panel->start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), {});
     QVERIFY(m_panel->waitForStarted());
+    m_devices = devices;
+    m_pid = m_panel->processId();
     m_window = m_session->waitForWindow(title);
     QVERIFY2(m_window != 0, "the panel's window did not appear");
     QVERIFY2(waitFor([this] { return statusShows(red); }), "no red \"Disconnected\"");
@@ -274,7 +294,7 @@ void tst_E2eBoard::connectWithoutAPortShowsTheNotice()
     QVERIFY2(waitFor([this] { return m_session->visibleWindows(noticeTitle).isEmpty(); }),
         "Return did not close the notice");
     QVERIFY(statusShows(red));
-    QVERIFY(!QFile::exists(lockFileOf(board.device())));
+    QVERIFY(!lockedBy(board.device(), m_pid));
     QCOMPARE(m_panel->state(), QProcess::Running);
 }
 
@@ -282,13 +302,12 @@ void tst_E2eBoard::relayButtonsSendTheirCommandsInPressOrder()
 {
     BoardSim board("# nothing to send\n");
     QVERIFY(!board.device().isEmpty());
-    const QString lockFile = lockFileOf(board.device());
     startPanel({ board.device() });
 
     m_session->click(m_window, com1Radio);
     m_session->click(m_window, connectButton);
     QVERIFY2(waitFor([this] { return statusShows(lime); }), "the status did not turn lime");
-    QVERIFY(QFile::exists(lockFile));
+    QVERIFY(lockedBy(board.device(), m_pid));
     QCOMPARE(board.received(), QByteArray());
 
     for (int relay = 0; relay < 4; ++relay) {
@@ -301,19 +320,19 @@ void tst_E2eBoard::relayButtonsSendTheirCommandsInPressOrder()
 
     m_session->click(m_window, disconnectButton);
     QVERIFY2(waitFor([this] { return statusShows(red); }), "the status did not turn red");
-    QVERIFY(!QFile::exists(lockFile));
+    QVERIFY(!lockedBy(board.device(), m_pid));
 
     m_session->click(m_window, com1Radio);
     m_session->click(m_window, connectButton);
     QVERIFY2(waitFor([this] { return statusShows(lime); }), "no reconnect");
-    QVERIFY(QFile::exists(lockFile));
+    QVERIFY(lockedBy(board.device(), m_pid));
 
     // Exit with the port open: the port closes with the window.
     m_session->click(m_window, exitButton);
     QVERIFY(m_panel->waitForFinished(waitMs));
     QCOMPARE(m_panel->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_panel->exitCode(), 0);
-    QVERIFY(!QFile::exists(lockFile));
+    QVERIFY(!lockedBy(board.device(), m_pid));
     QCOMPARE(board.received(), expected);
 }
 

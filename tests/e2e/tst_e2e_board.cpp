@@ -265,6 +265,8 @@ void tst_E2eBoard::connectWithoutAPortShowsTheNotice()
     BoardSim board("# nothing to send\n");
     QVERIFY(!board.device().isEmpty());
     startPanel({ board.device() });
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(m_session->visibleWindows(noticeTitle).isEmpty());
 
     m_session->click(m_window, connectButton);
@@ -303,6 +305,8 @@ void tst_E2eBoard::relayButtonsSendTheirCommandsInPressOrder()
     BoardSim board("# nothing to send\n");
     QVERIFY(!board.device().isEmpty());
     startPanel({ board.device() });
+    if (QTest::currentTestFailed())
+        return;
 
     m_session->click(m_window, com1Radio);
     m_session->click(m_window, connectButton);
@@ -365,6 +369,8 @@ void tst_E2eBoard::reportsTurnLabelsLedsAndTemperature()
     // Each board starts its script when the panel opens it, so the second
     // set of reports cannot arrive before the first has been seen.
     startPanel({ turnOn.device(), turnOff.device() });
+    if (QTest::currentTestFailed())
+        return;
 
     QImage image = shot();
     const int plainWidth = blueTextWidth(image, temperatureArea);
@@ -425,6 +431,8 @@ void tst_E2eBoard::hintAppearsAfterRestingOnAButton()
 {
     BoardSim board("# nothing to send\n");
     startPanel({ board.device() });
+    if (QTest::currentTestFailed())
+        return;
     const qint64 pid = m_panel->processId();
     QCOMPARE(m_session->visibleWindowsOf(pid), QList<quint32> { m_window });
 

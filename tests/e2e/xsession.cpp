@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QRect>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -40,12 +41,33 @@ XSession::XSession()
     m_runtimeDir = runtimeDir.path();
     QFile::setPermissions(m_runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
+    // A server that has written its display number may still fail to take
+    // clients (it died right after, or the machine is short of resources):
+    // then try a fresh one.
+    for (int attempt = 0; attempt < 3 && m_display.isEmpty(); ++attempt) {
+        const QString display = startServer();
+        if (display.isEmpty())
+            continue;
+        if (serverAnswers(display))
+            m_display = display;
+        else
+            stopServer();
+    }
+}
+
+QString XSession::startServer()
+{
+    stopServer();
     m_server = std::make_unique<QProcess>();
+    // Nothing reads the server's log while a test runs; a full pipe would
+    // stall the server, so it goes to a file.
+    m_server->setStandardErrorFile(QDir(m_runtimeDir).filePath(u"xvfb.log"_qs),
+                                   QIODevice::Append);
     // -displayfd picks a free display and writes its number once it listens.
     m_server->start(u"Xvfb"_qs, {u"-displayfd"_qs, u"1"_qs, u"-screen"_qs, u"0"_qs,
                                  u"1280x1024x24"_qs, u"-nolisten"_qs, u"tcp"_qs});
     if (!m_server->waitForStarted(5000))
-        return;
+        return QString();
     QByteArray output;
     QDeadlineTimer deadline(15000);
     while (!output.contains('\n') && !deadline.hasExpired() && m_server->state() == QProcess::Running) {
@@ -53,17 +75,34 @@ XSession::XSession()
         output += m_server->readAllStandardOutput();
     }
     const QString number = QString::fromLatin1(output).trimmed();
-    if (!number.isEmpty())
-        m_display = u":"_qs + number;
+    return number.isEmpty() ? QString() : u":"_qs + number;
+}
+
+bool XSession::serverAnswers(const QString &display) const
+{
+    xcb_connection_t *connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    const bool connected = !xcb_connection_has_error(connection);
+    xcb_disconnect(connection);
+    if (!connected)
+        qWarning("Xvfb on %s does not accept connections", qPrintable(display));
+    return connected && m_server->state() == QProcess::Running;
+}
+
+void XSession::stopServer()
+{
+    if (!m_server)
+        return;
+    m_server->terminate();
+    if (!m_server->waitForFinished(3000)) {
+        m_server->kill();
+        m_server->waitForFinished();
+    }
+    m_server.reset();
 }
 
 XSession::~XSession()
 {
-    if (m_server) {
-        m_server->terminate();
-        if (!m_server->waitForFinished(3000))
-            m_server->kill();
-    }
+    stopServer();
     QDir(m_runtimeDir).removeRecursively();
 }
 

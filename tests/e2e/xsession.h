@@ -53,6 +53,10 @@ public:
     bool requestClose(quint32 window) const;
 
 private:
+    QString startServer();
+    bool serverAnswers(const QString &display) const;
+    void stopServer();
+
     std::unique_ptr<QProcess> m_server;
     QString m_display;
     QString m_runtimeDir;

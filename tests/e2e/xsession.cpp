@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QRect>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -23,6 +24,14 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
     return atom;
 }
 
+QList<quint32> windowIds(const QString &xdotoolOutput)
+{
+    QList<quint32> ids;
+    for (const QString &line : xdotoolOutput.split(u'\n', Qt::SkipEmptyParts))
+        ids.append(line.toUInt());
+    return ids;
+}
+
 } // namespace
 
 XSession::XSession()
@@ -32,12 +41,33 @@ XSession::XSession()
     m_runtimeDir = runtimeDir.path();
     QFile::setPermissions(m_runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
+    // A server that has written its display number may still fail to take
+    // clients (it died right after, or the machine is short of resources):
+    // then try a fresh one.
+    for (int attempt = 0; attempt < 3 && m_display.isEmpty(); ++attempt) {
+        const QString display = startServer();
+        if (display.isEmpty())
+            continue;
+        if (serverAnswers(display))
+            m_display = display;
+        else
+            stopServer();
+    }
+}
+
+QString XSession::startServer()
+{
+    stopServer();
     m_server = std::make_unique<QProcess>();
+    // Nothing reads the server's log while a test runs; a full pipe would
+    // stall the server, so it goes to a file.
+    m_server->setStandardErrorFile(QDir(m_runtimeDir).filePath(u"xvfb.log"_qs),
+                                   QIODevice::Append);
     // -displayfd picks a free display and writes its number once it listens.
     m_server->start(u"Xvfb"_qs, {u"-displayfd"_qs, u"1"_qs, u"-screen"_qs, u"0"_qs,
                                  u"1280x1024x24"_qs, u"-nolisten"_qs, u"tcp"_qs});
     if (!m_server->waitForStarted(5000))
-        return;
+        return QString();
     QByteArray output;
     QDeadlineTimer deadline(15000);
     while (!output.contains('\n') && !deadline.hasExpired() && m_server->state() == QProcess::Running) {
@@ -45,17 +75,34 @@ XSession::XSession()
         output += m_server->readAllStandardOutput();
     }
     const QString number = QString::fromLatin1(output).trimmed();
-    if (!number.isEmpty())
-        m_display = u":"_qs + number;
+    return number.isEmpty() ? QString() : u":"_qs + number;
+}
+
+bool XSession::serverAnswers(const QString &display) const
+{
+    xcb_connection_t *connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    const bool connected = !xcb_connection_has_error(connection);
+    xcb_disconnect(connection);
+    if (!connected)
+        qWarning("Xvfb on %s does not accept connections", qPrintable(display));
+    return connected && m_server->state() == QProcess::Running;
+}
+
+void XSession::stopServer()
+{
+    if (!m_server)
+        return;
+    m_server->terminate();
+    if (!m_server->waitForFinished(3000)) {
+        m_server->kill();
+        m_server->waitForFinished();
+    }
+    m_server.reset();
 }
 
 XSession::~XSession()
 {
-    if (m_server) {
-        m_server->terminate();
-        if (!m_server->waitForFinished(3000))
-            m_server->kill();
-    }
+    stopServer();
     QDir(m_runtimeDir).removeRecursively();
 }
 
@@ -96,6 +143,28 @@ quint32 XSession::waitForWindow(const QString &title, int timeoutMs) const
     return 0;
 }
 
+QList<quint32> XSession::visibleWindows(const QString &title) const
+{
+    const QString pattern = u"^"_qs + QRegularExpression::escape(title) + u"$"_qs;
+    return windowIds(
+            run(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, pattern}));
+}
+
+QList<quint32> XSession::visibleWindowsOf(qint64 pid) const
+{
+    return windowIds(run(u"xdotool"_qs,
+                         {u"search"_qs, u"--onlyvisible"_qs, u"--pid"_qs, QString::number(pid)}));
+}
+
+QString XSession::windowProperty(quint32 window, const QString &name) const
+{
+    // xprop prints "NAME(TYPE) = value" or "NAME:  not found."
+    const QString output =
+            run(u"xprop"_qs, {u"-id"_qs, QString::number(window), name}).trimmed();
+    const int equals = output.indexOf(u" = "_qs);
+    return equals < 0 ? QString() : output.mid(equals + 3);
+}
+
 QRect XSession::windowGeometry(quint32 window) const
 {
     const QString output =
@@ -125,6 +194,19 @@ void XSession::click(quint32 window, QPoint clientPosition) const
 {
     moveMouse(window, clientPosition);
     run(u"xdotool"_qs, {u"click"_qs, u"1"_qs});
+}
+
+void XSession::focus(quint32 window) const
+{
+    run(u"xdotool"_qs, {u"windowfocus"_qs, u"--sync"_qs, QString::number(window)});
+}
+
+void XSession::pressKey(quint32 window, const QString &key) const
+{
+    // A key sent to a window with XSendEvent is marked synthetic, so focus
+    // the window and type through XTEST instead.
+    focus(window);
+    run(u"xdotool"_qs, {u"key"_qs, key});
 }
 
 QImage XSession::screenshot(quint32 window) const

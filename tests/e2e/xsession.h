@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -29,16 +30,33 @@ public:
 
     // Waits for a window with this exact title; returns its id or 0.
     quint32 waitForWindow(const QString &title, int timeoutMs = 15000) const;
+    // The mapped windows with this exact title, or of this process (by the
+    // _NET_WM_PID that Qt sets on every top-level window), as they are now.
+    QList<quint32> visibleWindows(const QString &title) const;
+    QList<quint32> visibleWindowsOf(qint64 pid) const;
+    // The value of one window property as xprop prints it, e.g.
+    // "_NET_WM_WINDOW_TYPE_TOOLTIP" for _NET_WM_WINDOW_TYPE.
+    QString windowProperty(quint32 window, const QString &name) const;
     QRect windowGeometry(quint32 window) const;
 
     void moveMouse(quint32 window, QPoint clientPosition) const;
     void click(quint32 window, QPoint clientPosition) const;
+    // Gives the window the input focus. Without a window manager nothing
+    // activates a window, and Qt shows tooltips only in an active one.
+    void focus(quint32 window) const;
+    // Gives the window the input focus and types one key (an X key name
+    // such as "Return") into it through XTEST, as a keyboard would.
+    void pressKey(quint32 window, const QString &key) const;
     QImage screenshot(quint32 window) const;
 
     // Sends WM_DELETE_WINDOW, the close request of a window manager.
     bool requestClose(quint32 window) const;
 
 private:
+    QString startServer();
+    bool serverAnswers(const QString &display) const;
+    void stopServer();
+
     std::unique_ptr<QProcess> m_server;
     QString m_display;
     QString m_runtimeDir;

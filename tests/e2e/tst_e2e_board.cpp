@@ -1,0 +1,484 @@
+#include "xsession.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+const QString title = u"Tervane Control"_qs;
+const QString noticeTitle = u"tervane-panel"_qs;
+
+// Client coordinates of the controls the tests press: the middle of each.
+constexpr QPoint com1Radio(8 + 63 + 10, 8 + 21);
+constexpr QPoint com2Radio(8 + 2 * 63 + 10, 8 + 21);
+constexpr QPoint connectButton(352 + 24, 8 + 16);
+constexpr QPoint disconnectButton(408 + 24, 8 + 16);
+constexpr QPoint exitButton(480 + 12, 8 + 16);
+constexpr int relayColumns[] = { 96, 176, 256, 336 };
+constexpr int ledLefts[] = { 120, 200, 280, 360 };
+
+QPoint relayOnButton(int relay)
+{
+    return QPoint(relayColumns[relay] + 11, 128 + 11);
+}
+
+QPoint relayOffButton(int relay)
+{
+    return QPoint(relayColumns[relay] + 32 + 11, 128 + 11);
+}
+
+// Room for "Connected: Com1" and "RelayN Off", which grow to the right.
+const QRect statusText(64, 288, 130, 13);
+QRect relayLabel(int relay)
+{
+    return QRect(relayColumns[relay], 104, 70, 13);
+}
+// The temperature label and the room to its right that a longer text takes.
+const QRect temperatureArea(192, 64, 160, 26);
+
+constexpr QRgb red = qRgb(255, 0, 0);
+constexpr QRgb lime = qRgb(0, 255, 0);
+constexpr QRgb maroon = qRgb(128, 0, 0);
+
+constexpr char showMessageOption[] = "--show-message";
+constexpr char referenceTitle[] = "reference";
+
+constexpr int pollMs = 30;
+constexpr int waitMs = 10000;
+
+int countPixels(const QImage &image, const QRect &area, QRgb colour)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += image.pixel(x, y) == colour ? 1 : 0;
+    return count;
+}
+
+// The colour of an LED's body at its centre.
+QRgb ledCentre(const QImage &image, int led)
+{
+    return image.pixel(ledLefts[led] + 7, 200 + 7);
+}
+
+// How wide the blue text in the area is, from its first column with a blue
+// pixel to its last; 0 when there is none. Smoothed glyph edges blend blue
+// with the window colour, so a pixel counts when blue clearly dominates.
+int blueTextWidth(const QImage &image, const QRect &area)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qBlue(pixel) - qMax(qRed(pixel), qGreen(pixel)) > 100) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// The lock file QSerialPort keeps beside a device it has open; named after
+// the path, /dev/pts/3 gives LCK..pts_3.
+QString lockFileOf(const QString &device)
+{
+    QString name = device.mid(5);
+    name.replace(u'/', u'_');
+    for (const QString &folder : {u"/var/lock"_qs, u"/run/lock"_qs, u"/tmp"_qs}) {
+        if (QFileInfo(folder).isDir())
+            return folder + u"/LCK.."_qs + name;
+    }
+    return QString();
+}
+
+// Whether the device's lock file names this process (its first line is the
+// process id). Pseudo-terminal numbers are reused across the machine, so a
+// lock file left by some other program that died may lie there already.
+bool lockedBy(const QString &device, qint64 pid)
+{
+    QFile file(lockFileOf(device));
+    return file.open(QIODevice::ReadOnly) && file.readLine().trimmed().toLongLong() == pid;
+}
+
+// Waits until the condition holds, asking again every pollMs.
+template <typename Condition> bool waitFor(Condition condition, int timeoutMs = waitMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (condition())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(pollMs);
+    }
+}
+
+// tervane-board-sim in script mode: plays the given script lines once the
+// panel opens the device and records every byte that arrives.
+class BoardSim {
+public:
+    explicit BoardSim(const QByteArray &script)
+    {
+        QFile file(m_dir.filePath(u"script"_qs));
+        if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
+            return;
+        file.close();
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH),
+            { u"--quiet"_qs, u"--script"_qs, file.fileName(), u"--record"_qs, recordPath() });
+        if (!m_process.waitForStarted())
+            return;
+        // The first line on stdout is the device.
+        QDeadlineTimer deadline(10000);
+        while (!m_process.canReadLine() && !deadline.hasExpired()
+            && m_process.state() == QProcess::Running)
+            m_process.waitForReadyRead(50);
+        m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+    ~BoardSim()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000)) {
+                m_process.kill();
+                m_process.waitForFinished();
+            }
+        }
+    }
+    BoardSim(const BoardSim &) = delete;
+    BoardSim &operator=(const BoardSim &) = delete;
+
+    QString device() const { return m_device; }
+    QString recordPath() const { return m_dir.filePath(u"record"_qs); }
+
+    // Every byte recorded so far, in order of arrival.
+    QByteArray received() const
+    {
+        QFile file(recordPath());
+        QByteArray bytes;
+        if (!file.open(QIODevice::ReadOnly))
+            return bytes;
+        // Each line is "<ms since time zero> <hex byte>".
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() == 2)
+                bytes += QByteArray::fromHex(fields.at(1));
+        }
+        return bytes;
+    }
+
+    // True once the last step of the script has been sent.
+    bool scriptDone()
+    {
+        m_process.waitForReadyRead(1);
+        m_output += m_process.readAllStandardOutput();
+        return m_output.contains("done\n");
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_device;
+    QByteArray m_output;
+};
+
+} // namespace
+
+class tst_E2eBoard : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void connectWithoutAPortShowsTheNotice();
+    void relayButtonsSendTheirCommandsInPressOrder();
+    void reportsTurnLabelsLedsAndTemperature();
+    void hintAppearsAfterRestingOnAButton();
+
+private:
+    void startPanel(const QStringList &devices);
+    QImage shot() const { return m_session->screenshot(m_window); }
+    bool statusShows(QRgb colour) const { return countPixels(shot(), statusText, colour) > 10; }
+
+    std::unique_ptr<XSession> m_session;
+    std::unique_ptr<QProcess> m_panel;
+    QStringList m_devices;
+    qint64 m_pid = 0;
+    quint32 m_window = 0;
+};
+
+void tst_E2eBoard::init()
+{
+    m_session = std::make_unique<XSession>();
+    QVERIFY2(m_session->isValid(), "Xvfb did not start");
+}
+
+void tst_E2eBoard::cleanup()
+{
+    if (m_panel && m_panel->state() != QProcess::NotRunning) {
+        m_panel->kill();
+        m_panel->waitForFinished();
+    }
+    // A killed panel, or one that failed to clean up, leaves lock files.
+    for (const QString &device : std::as_const(m_devices)) {
+        if (lockedBy(device, m_pid))
+            QFile::remove(lockFileOf(device));
+    }
+    m_panel.reset();
+    m_devices.clear();
+    m_pid = 0;
+    m_window = 0;
+    m_session.reset();
+}
+
+// Starts the panel with Com1, Com2, ... on the given devices and waits for
+// its window.
+void tst_E2eBoard::startPanel(const QStringList &devices)
+{
+    m_panel = std::make_unique<QProcess>();
+    QProcessEnvironment environment = m_session->environment();
+    for (int i = 0; i < devices.size(); ++i)
+        environment.insert(u"TERVANE_COM"_qs + QString::number(i + 1), devices.at(i));
+    m_panel->setProcessEnvironment(environment);
+    m_panel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_panel->start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), {});
+    QVERIFY(m_panel->waitForStarted());
+    m_devices = devices;
+    m_pid = m_panel->processId();
+    m_window = m_session->waitForWindow(title);
+    QVERIFY2(m_window != 0, "the panel's window did not appear");
+    QVERIFY2(waitFor([this] { return statusShows(red); }), "no red \"Disconnected\"");
+}
+
+void tst_E2eBoard::connectWithoutAPortShowsTheNotice()
+{
+    BoardSim board("# nothing to send\n");
+    QVERIFY(!board.device().isEmpty());
+    startPanel({ board.device() });
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(m_session->visibleWindows(noticeTitle).isEmpty());
+
+    m_session->click(m_window, connectButton);
+    const quint32 notice = m_session->waitForWindow(noticeTitle, waitMs);
+    QVERIFY2(notice != 0, "no notice box appeared");
+    QVERIFY(notice != m_window);
+    const QImage box = m_session->screenshot(notice);
+    QVERIFY(!box.isNull());
+
+    // The text is checked against a plain message box with the expected text
+    // and an OK button, drawn by this program in the same session with the
+    // same style and fonts: the two must match pixel for pixel.
+    QProcess reference;
+    reference.setProcessEnvironment(m_session->environment());
+    reference.start(QCoreApplication::applicationFilePath(),
+        { QString::fromLatin1(showMessageOption), u"Please Select Com Port"_qs });
+    QVERIFY(reference.waitForStarted());
+    const quint32 referenceBox = m_session->waitForWindow(QString::fromLatin1(referenceTitle));
+    const QImage expected = referenceBox ? m_session->screenshot(referenceBox) : QImage();
+    reference.kill();
+    reference.waitForFinished();
+    QVERIFY2(!expected.isNull(), "the reference box did not appear");
+    QCOMPARE(box.size(), expected.size());
+    QVERIFY2(box == expected, "the notice does not read \"Please Select Com Port\"");
+
+    m_session->pressKey(notice, u"Return"_qs);
+    QVERIFY2(waitFor([this] { return m_session->visibleWindows(noticeTitle).isEmpty(); }),
+        "Return did not close the notice");
+    QVERIFY(statusShows(red));
+    QVERIFY(!lockedBy(board.device(), m_pid));
+    QCOMPARE(m_panel->state(), QProcess::Running);
+}
+
+void tst_E2eBoard::relayButtonsSendTheirCommandsInPressOrder()
+{
+    BoardSim board("# nothing to send\n");
+    QVERIFY(!board.device().isEmpty());
+    startPanel({ board.device() });
+    if (QTest::currentTestFailed())
+        return;
+
+    m_session->click(m_window, com1Radio);
+    m_session->click(m_window, connectButton);
+    QVERIFY2(waitFor([this] { return statusShows(lime); }), "the status did not turn lime");
+    QVERIFY(lockedBy(board.device(), m_pid));
+    QCOMPARE(board.received(), QByteArray());
+
+    for (int relay = 0; relay < 4; ++relay) {
+        m_session->click(m_window, relayOnButton(relay));
+        m_session->click(m_window, relayOffButton(relay));
+    }
+    const QByteArray expected = QByteArray::fromHex("3135323633373438");
+    waitFor([&] { return board.received().size() >= expected.size(); });
+    QCOMPARE(board.received(), expected);
+
+    m_session->click(m_window, disconnectButton);
+    QVERIFY2(waitFor([this] { return statusShows(red); }), "the status did not turn red");
+    QVERIFY(!lockedBy(board.device(), m_pid));
+
+    m_session->click(m_window, com1Radio);
+    m_session->click(m_window, connectButton);
+    QVERIFY2(waitFor([this] { return statusShows(lime); }), "no reconnect");
+    QVERIFY(lockedBy(board.device(), m_pid));
+
+    // Exit with the port open: the port closes with the window.
+    m_session->click(m_window, exitButton);
+    QVERIFY(m_panel->waitForFinished(waitMs));
+    QCOMPARE(m_panel->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_panel->exitCode(), 0);
+    QVERIFY(!lockedBy(board.device(), m_pid));
+    QCOMPARE(board.received(), expected);
+}
+
+void tst_E2eBoard::reportsTurnLabelsLedsAndTemperature()
+{
+    // The panel reads at most two bytes per poll and treats them as one
+    // report, so each one-byte report goes with a filler byte in one write;
+    // reports that queue up while the panel is busy then still come out one
+    // per poll.
+    BoardSim turnOn("after 20 send \"1\" 00\n"
+                    "after 20 send \"2\" 00\n"
+                    "after 20 send \"3\" 00\n"
+                    "after 20 send \"4\" 00\n"
+                    "after 20 send \"A\" 00\n"
+                    "after 20 send \"B\" 00\n"
+                    "after 20 send \"C\" 00\n"
+                    "after 20 send \"D\" 00\n"
+                    "after 20 send \"+\" 19   # temperature 25\n");
+    BoardSim turnOff("after 20 send \"5\" 00\n"
+                     "after 20 send \"6\" 00\n"
+                     "after 20 send \"7\" 00\n"
+                     "after 20 send \"8\" 00\n"
+                     "after 20 send \"E\" 00\n"
+                     "after 20 send \"F\" 00\n"
+                     "after 20 send \"G\" 00\n"
+                     "after 20 send \"H\" 00\n"
+                     "after 20 send \"+\" FF   # temperature 255\n");
+    QVERIFY(!turnOn.device().isEmpty());
+    QVERIFY(!turnOff.device().isEmpty());
+    // Each board starts its script when the panel opens it, so the second
+    // set of reports cannot arrive before the first has been seen.
+    startPanel({ turnOn.device(), turnOff.device() });
+    if (QTest::currentTestFailed())
+        return;
+
+    QImage image = shot();
+    const int plainWidth = blueTextWidth(image, temperatureArea);
+    QVERIFY2(plainWidth > 20, "no blue \"Temp:\"");
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(countPixels(image, relayLabel(i), red) > 10);
+        QCOMPARE(ledCentre(image, i), maroon);
+    }
+
+    m_session->click(m_window, com1Radio);
+    m_session->click(m_window, connectButton);
+    QVERIFY2(waitFor([&] { return turnOn.scriptDone(); }), "the board did not play its script");
+    const auto allOn = [&](const QImage &image) {
+        for (int i = 0; i < 4; ++i) {
+            if (countPixels(image, relayLabel(i), lime) <= 10
+                || countPixels(image, relayLabel(i), red) != 0 || ledCentre(image, i) != red)
+                return false;
+        }
+        return blueTextWidth(image, temperatureArea) > plainWidth;
+    };
+    waitFor([&] { return allOn(image = shot()); });
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY2(countPixels(image, relayLabel(i), lime) > 10, "a relay label is not lime");
+        QCOMPARE(countPixels(image, relayLabel(i), red), 0);
+        QCOMPARE(ledCentre(image, i), red);
+    }
+    const int width25 = blueTextWidth(image, temperatureArea);
+
+    m_session->click(m_window, disconnectButton);
+    QVERIFY(waitFor([this] { return statusShows(red); }));
+    m_session->click(m_window, com2Radio);
+    m_session->click(m_window, connectButton);
+    QVERIFY2(waitFor([&] { return turnOff.scriptDone(); }), "the board did not play its script");
+    const auto allOff = [&](const QImage &image) {
+        for (int i = 0; i < 4; ++i) {
+            if (countPixels(image, relayLabel(i), red) <= 10
+                || countPixels(image, relayLabel(i), lime) != 0 || ledCentre(image, i) != maroon)
+                return false;
+        }
+        return blueTextWidth(image, temperatureArea) > width25;
+    };
+    waitFor([&] { return allOff(image = shot()); });
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY2(countPixels(image, relayLabel(i), red) > 10, "a relay label is not red");
+        QCOMPARE(countPixels(image, relayLabel(i), lime), 0);
+        QCOMPARE(ledCentre(image, i), maroon);
+    }
+    // "Temp: 255" is "Temp: 25" and one digit more; "Temp: 25" is "Temp:"
+    // and a space and two digits, so at least two digit widths more.
+    const int digitWidth = blueTextWidth(image, temperatureArea) - width25;
+    QVERIFY2(digitWidth >= 5 && digitWidth <= 20,
+        qPrintable(u"one more digit added %1 pixels"_qs.arg(digitWidth)));
+    QVERIFY2(width25 - plainWidth >= 2 * digitWidth,
+        qPrintable(u"\" 25\" added %1 pixels"_qs.arg(width25 - plainWidth)));
+}
+
+void tst_E2eBoard::hintAppearsAfterRestingOnAButton()
+{
+    BoardSim board("# nothing to send\n");
+    startPanel({ board.device() });
+    if (QTest::currentTestFailed())
+        return;
+    const qint64 pid = m_panel->processId();
+    QCOMPARE(m_session->visibleWindowsOf(pid), QList<quint32> { m_window });
+
+    m_session->focus(m_window);
+    m_session->moveMouse(m_window, connectButton);
+    QList<quint32> others;
+    waitFor([&] {
+        others = m_session->visibleWindowsOf(pid);
+        others.removeAll(m_window);
+        return !others.isEmpty();
+    });
+    QCOMPARE(others.size(), 1);
+    const quint32 hint = others.constFirst();
+    QVERIFY(m_session->windowProperty(hint, u"_NET_WM_WINDOW_TYPE"_qs)
+                .startsWith(u"_NET_WM_WINDOW_TYPE_TOOLTIP"_qs));
+    // Near the pointer: below the Connect button, a line of text high.
+    const QRect window = m_session->windowGeometry(m_window);
+    const QRect hintPlace = m_session->windowGeometry(hint);
+    const QPoint pointer = window.topLeft() + connectButton;
+    QVERIFY2(qAbs(hintPlace.left() - pointer.x()) < 40 && hintPlace.top() > pointer.y()
+            && hintPlace.top() - pointer.y() < 40,
+        "the hint is not at the pointer");
+    QVERIFY(hintPlace.height() > 10 && hintPlace.height() < 40);
+    QVERIFY(hintPlace.width() > 20);
+
+    // Away from every button the hint goes.
+    m_session->moveMouse(m_window, QPoint(20, 240));
+    QVERIFY2(
+        waitFor([&] { return m_session->visibleWindowsOf(pid) == QList<quint32> { m_window }; }),
+        "the hint stayed");
+}
+
+// With --show-message TEXT the program shows a plain message box with that
+// text and an OK button until it is killed: the reference for the notice.
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], showMessageOption) == 0) {
+        QApplication application(argc, argv);
+        QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(referenceTitle),
+            QString::fromLocal8Bit(argv[2]), QMessageBox::Ok);
+        box.show();
+        return application.exec();
+    }
+    QCoreApplication application(argc, argv);
+    tst_E2eBoard test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_e2e_board.moc"

@@ -109,9 +109,14 @@ int runFlood(const Options &options)
         }
     });
     double rssPeak = rssStart;
+    double heapPeak = heapStart;
+    const auto sample = [&] {
+        rssPeak = qMax(rssPeak, residentMiB());
+        heapPeak = qMax(heapPeak, heapInUseMiB());
+    };
     while (written < floodBytes) {
         runFor(200);
-        rssPeak = qMax(rssPeak, residentMiB());
+        sample();
     }
     writer.join();
     const double floodEnd = wallSeconds();
@@ -125,7 +130,7 @@ int runFlood(const Options &options)
     double lastProgress = wallSeconds();
     while (acted < reportsSent && wallSeconds() - lastProgress < 10) {
         runFor(200);
-        rssPeak = qMax(rssPeak, residentMiB());
+        sample();
         if (acted != lastActed) {
             lastActed = acted;
             lastProgress = wallSeconds();
@@ -168,12 +173,13 @@ int runFlood(const Options &options)
     findings.check(rssEnd <= rssStart + margin && heapEnd <= heapStart + margin,
                    name + u"/memory back"_qs,
                    u"RSS %1 MiB at the start, %2 MiB at the peak, %3 MiB after draining, %4 MiB "
-                   u"after malloc_trim; heap in use %5 MiB at the start, %6 MiB after draining "
-                   u"(margin %7 MiB)"_qs.arg(rssStart, 0, 'f', 1)
+                   u"after malloc_trim; heap in use %5 MiB at the start, %6 MiB at the peak, "
+                   u"%7 MiB after draining (margin %8 MiB)"_qs.arg(rssStart, 0, 'f', 1)
                            .arg(rssPeak, 0, 'f', 1)
                            .arg(rssDrained, 0, 'f', 1)
                            .arg(rssEnd, 0, 'f', 1)
                            .arg(heapStart, 0, 'f', 2)
+                           .arg(heapPeak, 0, 'f', 1)
                            .arg(heapEnd, 0, 'f', 2)
                            .arg(margin, 0, 'f', 1));
     findings.check(boxes.count() == 0, name + u"/no error report"_qs,

@@ -1,0 +1,235 @@
+#include "harness.h"
+
+#include "app/mainform.h"
+#include "app/serial/boardprotocol.h"
+#include "app/serial/serialcontrol.h"
+#include "ptyboard.h"
+#include "toolkit/application.h"
+#include "toolkit/label.h"
+#include "toolkit/radiogroup.h"
+#include "toolkit/speedbutton.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSerialPort>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace Reliability {
+
+namespace {
+
+constexpr double cpuLimit = 1.0; // percent of one core
+constexpr int cpuWindowMs = 5000;
+
+// After a fault: the reports it gave, then the CPU the process uses while
+// the window goes on ticking.
+bool judgeFault(Findings &findings, const QString &name, BoxCounter &boxes,
+                const QString &expected, TForm1 &form)
+{
+    // The report is queued after the failing handler; give it time to come
+    // and go, then measure with nothing on screen.
+    runUntil([&] { return boxes.count() > 0 && !boxes.isOpen(); }, 3000);
+    runFor(300);
+    boxes.setPollInterval(250);
+    const double cpu = cpuPercentOver(cpuWindowMs);
+    boxes.setPollInterval(20);
+    const QRegularExpression pattern(expected);
+    const bool oneReport = boxes.count() == 1 && boxes.mostOpenAtOnce() == 1;
+    const bool clear = oneReport && pattern.match(boxes.texts().at(0)).hasMatch();
+    return findings.check(oneReport && clear && cpu < cpuLimit && !form.MSComm1->PortOpen(),
+                          name,
+                          u"%1 report(s)%2, CPU %3 % over %4 s after the fault (limit %5 %), "
+                          u"port %6"_qs.arg(boxes.count())
+                                  .arg(boxes.count() > 0
+                                               ? u": "_qs + boxes.texts().join(u" | "_qs)
+                                               : QString())
+                                  .arg(cpu, 0, 'f', 2)
+                                  .arg(cpuWindowMs / 1000.0, 0, 'f', 1)
+                                  .arg(cpuLimit, 0, 'f', 0)
+                                  .arg(form.MSComm1->PortOpen() ? u"open"_qs : u"closed"_qs));
+}
+
+bool connectFault(Findings &findings, const QString &name, const QString &device,
+                  const QString &expected)
+{
+    setCom1(device);
+    BoxCounter boxes;
+    auto form = connectedWindow();
+    return judgeFault(findings, name, boxes, expected, *form);
+}
+
+TSpeedButton *relayButton(TForm1 &form, int index)
+{
+    TSpeedButton *const buttons[] = {form.R1Onbtn, form.R1Offbtn, form.R2Onbtn, form.R2Offbtn,
+                                     form.R3Onbtn, form.R3Offbtn, form.R4Onbtn, form.R4Offbtn};
+    return buttons[index % 8];
+}
+
+char relayByte(int index)
+{
+    const int button = index % 8;
+    return BoardProtocol::BoardCommand(button / 2 + 1, button % 2 == 0);
+}
+
+void heldByAnotherProgram(Findings &findings)
+{
+    const QString name = u"faults/held by another program"_qs;
+    PtyBoard board;
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start(QCoreApplication::applicationFilePath(), {u"hold"_qs, board.path()});
+    const bool held = runUntil([&] { return holder.canReadLine(); }, 10000)
+            && holder.readLine().trimmed() == "held";
+    if (findings.check(held, name + u"/holder"_qs,
+                       u"a second process (pid %1) holds %2"_qs.arg(holder.processId())
+                               .arg(board.path())))
+        connectFault(findings, name, board.path(), u"is in use by another program"_qs);
+    holder.closeWriteChannel();
+    if (!holder.waitForFinished(5000)) {
+        holder.kill();
+        holder.waitForFinished(5000);
+    }
+}
+
+void notPermitted(Findings &findings)
+{
+    const QString name = u"faults/not permitted"_qs;
+    if (::geteuid() != 0) {
+        findings.skip(name, u"needs root to run a process as another user (setpriv)"_qs);
+        return;
+    }
+    // The pseudo-terminal belongs to root (mode 620, group tty); the panel
+    // runs as nobody without groups.
+    PtyBoard board;
+    QTemporaryDir runtime;
+    const QByteArray runtimePath = QFile::encodeName(runtime.path());
+    [[maybe_unused]] const int owned = ::chown(runtimePath.constData(), 65534, 65534);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"TERVANE_COM1"_qs, board.path());
+    environment.insert(u"XDG_RUNTIME_DIR"_qs, runtime.path());
+    environment.insert(u"HOME"_qs, runtime.path());
+    child.setProcessEnvironment(environment);
+    child.start(u"setpriv"_qs, {u"--reuid=65534"_qs, u"--regid=65534"_qs, u"--clear-groups"_qs,
+                                QCoreApplication::applicationFilePath(),
+                                u"permission-child"_qs});
+    const bool finished = child.waitForFinished(30000);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    findings.check(finished && child.exitStatus() == QProcess::NormalExit
+                           && child.exitCode() == 0,
+                   name + u"/unprivileged run"_qs,
+                   u"the run as uid 65534 ended with status %1"_qs.arg(child.exitCode()));
+}
+
+} // namespace
+
+int runHold(const QString &device)
+{
+    QSerialPort port(device);
+    if (!port.open(QIODevice::ReadWrite)) {
+        std::printf("failed: %s\n", qPrintable(port.errorString()));
+        return 1;
+    }
+    std::printf("held\n");
+    std::fflush(stdout);
+    // Holds the device until the parent closes our stdin.
+    char byte = 0;
+    while (::read(STDIN_FILENO, &byte, 1) > 0) {
+    }
+    return 0;
+}
+
+int runPermissionChild()
+{
+    Findings findings;
+    const QString device = qEnvironmentVariable("TERVANE_COM1");
+    connectFault(findings, u"faults/not permitted"_qs, device,
+                 u"permission denied; add your user to the dialout group"_qs);
+    return findings.exitCode();
+}
+
+int runFaults(const Options &)
+{
+    Findings findings;
+    connectFault(findings, u"faults/device missing"_qs, u"/dev/tervane-reliability-missing"_qs,
+                 u"^Com1 \\(/dev/tervane-reliability-missing\\) does not exist"_qs);
+    connectFault(findings, u"faults/not a serial device"_qs, u"/dev/null"_qs,
+                 u"^Com1 \\(/dev/null\\) is not a serial device"_qs);
+    heldByAnotherProgram(findings);
+    notPermitted(findings);
+
+    const QString gone = u"is gone: the device was removed or closed; connect again"_qs;
+    {
+        const QString name = u"faults/vanishing while open"_qs;
+        auto board = std::make_unique<PtyBoard>();
+        setCom1(board->path());
+        BoxCounter boxes;
+        auto form = connectedWindow();
+        runFor(200);
+        board->vanish();
+        judgeFault(findings, name, boxes, gone, *form);
+    }
+    {
+        const QString name = u"faults/vanishing in a burst of presses"_qs;
+        auto board = std::make_unique<PtyBoard>();
+        setCom1(board->path());
+        BoxCounter boxes;
+        auto form = connectedWindow();
+        constexpr int pressesBefore = 500;
+        QByteArray expected;
+        for (int i = 0; i < pressesBefore; ++i) {
+            click(relayButton(*form, i));
+            expected.append(relayByte(i));
+        }
+        const QByteArray arrived = board->received(pressesBefore, 5000);
+        findings.check(arrived == expected, name + u"/before"_qs,
+                       u"%1 presses before the device goes: %2 bytes at the board, %3"_qs
+                               .arg(pressesBefore)
+                               .arg(arrived.size())
+                               .arg(arrived == expected ? u"in order"_qs : u"NOT in order"_qs));
+        board->vanish();
+        // The operator goes on pressing until the report comes up.
+        int pressesAfter = 0;
+        const double vanished = wallSeconds();
+        while (boxes.count() == 0 && !TApplication::instance()->isShowingError()
+               && pressesAfter < 20000 && wallSeconds() - vanished < 5) {
+            click(relayButton(*form, pressesAfter++));
+        }
+        findings.note(name, u"%1 presses after the device went, until the report came"_qs.arg(
+                                    pressesAfter));
+        judgeFault(findings, name, boxes, gone, *form);
+
+        const QString back = u"faults/coming back"_qs;
+        board = std::make_unique<PtyBoard>();
+        setCom1(board->path());
+        click(form->ComSetRadio->button(1));
+        click(form->Connectbtn);
+        const bool open = form->MSComm1->PortOpen();
+        click(form->R2Onbtn);
+        const QByteArray command = board->received(1, 3000);
+        board->send("2");
+        const bool shown = runUntil([&] { return form->R2lbl->Caption() == u"Relay2 On"; }, 3000);
+        findings.check(open && command == QByteArray(1, BoardProtocol::BoardCommand(2, true))
+                               && shown && boxes.count() == 1,
+                       back,
+                       u"Connect after the device came back: port %1, the board got %2, "
+                       u"\"Relay2 On\" %3, %4 new report(s)"_qs
+                               .arg(open ? u"open"_qs : u"closed"_qs)
+                               .arg(quoted(QString::fromLatin1(command)))
+                               .arg(shown ? u"shown"_qs : u"not shown"_qs)
+                               .arg(boxes.count() - 1));
+    }
+    return findings.exitCode();
+}
+
+} // namespace Reliability

@@ -1,0 +1,190 @@
+#include "harness.h"
+
+#include "app/mainform.h"
+#include "app/serial/serialcontrol.h"
+#include "ptyboard.h"
+#include "toolkit/label.h"
+#include "toolkit/timer.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <malloc.h>
+#include <thread>
+
+namespace Reliability {
+
+namespace {
+
+constexpr int lineRate = 960; // 9600 baud, 8N1: ten bit times a byte
+
+// Every report is a relay 1 report padded to a whole frame, alternating on
+// ("1x") and off ("5x"): each frame the panel polls holds exactly one report
+// and every report changes the relay 1 label. So the number of label changes
+// is the number of reports acted on, and each change must be the other one.
+const QByteArray onReport("1x");
+const QByteArray offReport("5x");
+
+QByteArray reportBytes(qint64 firstByte, qint64 count)
+{
+    QByteArray bytes;
+    bytes.reserve(count);
+    for (qint64 i = firstByte; i < firstByte + count; ++i) {
+        const QByteArray &report = (i / 2) % 2 == 0 ? onReport : offReport;
+        bytes.append(report.at(i % 2));
+    }
+    return bytes;
+}
+
+// Heap bytes in use, over every arena.
+double heapInUseMiB()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+} // namespace
+
+int runFlood(const Options &options)
+{
+    Findings findings;
+    const QString name = u"flood"_qs;
+    PtyBoard board;
+    setCom1(board.path());
+    BoxCounter boxes;
+    auto form = connectedWindow();
+    if (!findings.check(form->MSComm1->PortOpen(), name + u"/connect"_qs,
+                        u"the window connected to "_qs + board.path()))
+        return findings.exitCode();
+
+    qint64 acted = 0;
+    qint64 outOfOrder = 0;
+    qint64 ticks = 0;
+    qint64 idleWithFrame = 0;
+    short mostWaiting = 0;
+    QString shown = form->R1lbl->Caption();
+    // The timer's own handler, with a count around it.
+    form->Timer1->setOnTimer([&](QObject *sender) {
+        ++ticks;
+        const short waiting = form->MSComm1->InBufferCount();
+        mostWaiting = qMax(mostWaiting, waiting);
+        form->Timer1Timer(sender);
+        const QString now = form->R1lbl->Caption();
+        if (now == shown) {
+            if (waiting >= 2)
+                ++idleWithFrame;
+            return;
+        }
+        ++acted;
+        const QString expected = acted % 2 == 1 ? u"Relay1 On"_qs : u"Relay1 Off"_qs;
+        if (now != expected)
+            ++outOfOrder;
+        shown = now;
+    });
+
+    // Warm up with a few hundred reports so that what the first reports
+    // allocate for good (fonts, glyph caches, buffers) is in the start level.
+    const qint64 warmUpBytes = 400;
+    board.send(reportBytes(0, warmUpBytes));
+    runUntil([&] { return acted == warmUpBytes / 2; }, 20000);
+    runFor(500);
+    ::malloc_trim(0);
+    const double rssStart = residentMiB();
+    const double heapStart = heapInUseMiB();
+
+    const qint64 floodBytes = qint64(options.seconds) * lineRate;
+    std::atomic<qint64> written{0};
+    const double floodStart = wallSeconds();
+    const QByteArray all = reportBytes(warmUpBytes, floodBytes);
+    std::thread writer([&] {
+        while (written < floodBytes) {
+            const qint64 due =
+                    qMin(floodBytes, qint64((wallSeconds() - floodStart) * lineRate) + 1);
+            if (due > written) {
+                board.send(QByteArray::fromRawData(all.constData() + written, due - written));
+                written = due;
+            } else {
+                QThread::usleep(500);
+            }
+        }
+    });
+    double rssPeak = rssStart;
+    double heapPeak = heapStart;
+    const auto sample = [&] {
+        rssPeak = qMax(rssPeak, residentMiB());
+        heapPeak = qMax(heapPeak, heapInUseMiB());
+    };
+    while (written < floodBytes) {
+        runFor(200);
+        sample();
+    }
+    writer.join();
+    const double floodEnd = wallSeconds();
+    const double sendRate = double(floodBytes) / (floodEnd - floodStart);
+    const qint64 reportsSent = (warmUpBytes + floodBytes) / 2;
+    const qint64 actedAtFloodEnd = acted;
+
+    // The panel takes one frame a tick: the backlog drains at its own pace.
+    // Give up when nothing has moved for ten seconds.
+    qint64 lastActed = acted;
+    double lastProgress = wallSeconds();
+    while (acted < reportsSent && wallSeconds() - lastProgress < 10) {
+        runFor(200);
+        sample();
+        if (acted != lastActed) {
+            lastActed = acted;
+            lastProgress = wallSeconds();
+        }
+    }
+    const double drainEnd = wallSeconds();
+    runFor(1000);
+    const double rssDrained = residentMiB();
+    const double heapEnd = heapInUseMiB();
+    // What the allocator keeps for later is not the panel's: hand it back
+    // before the comparison.
+    ::malloc_trim(0);
+    const double rssEnd = residentMiB();
+
+    findings.note(name, u"%1 bytes sent in %2 s (%3 B/s, line rate %4 B/s): %5 reports"_qs
+                                .arg(floodBytes)
+                                .arg(floodEnd - floodStart, 0, 'f', 1)
+                                .arg(sendRate, 0, 'f', 0)
+                                .arg(lineRate)
+                                .arg(reportsSent));
+    const double pollRate = double(ticks) / (drainEnd - floodStart);
+    findings.note(name, u"the panel polled %1 frames/s (%2 B/s); %3 reports acted on by the end "
+                        u"of the flood, backlog up to %4 bytes (InBufferCount); drained %5 s after "
+                        u"the flood"_qs
+                                .arg(pollRate, 0, 'f', 1)
+                                .arg(pollRate * 2, 0, 'f', 0)
+                                .arg(actedAtFloodEnd)
+                                .arg(mostWaiting)
+                                .arg(drainEnd - floodEnd, 0, 'f', 1));
+    findings.check(acted == reportsSent && outOfOrder == 0 && idleWithFrame == 0,
+                   name + u"/every report in order"_qs,
+                   u"%1 of %2 reports acted on, %3 out of order, %4 ticks with a frame waiting "
+                   u"that changed nothing"_qs.arg(acted)
+                           .arg(reportsSent)
+                           .arg(outOfOrder)
+                           .arg(idleWithFrame));
+    findings.check(form->MSComm1->InBufferCount() == 0, name + u"/drained"_qs,
+                   u"%1 bytes left waiting"_qs.arg(form->MSComm1->InBufferCount()));
+    const double margin = 2.0;
+    findings.check(rssEnd <= rssStart + margin && heapEnd <= heapStart + margin,
+                   name + u"/memory back"_qs,
+                   u"RSS %1 MiB at the start, %2 MiB at the peak, %3 MiB after draining, %4 MiB "
+                   u"after malloc_trim; heap in use %5 MiB at the start, %6 MiB at the peak, "
+                   u"%7 MiB after draining (margin %8 MiB)"_qs.arg(rssStart, 0, 'f', 1)
+                           .arg(rssPeak, 0, 'f', 1)
+                           .arg(rssDrained, 0, 'f', 1)
+                           .arg(rssEnd, 0, 'f', 1)
+                           .arg(heapStart, 0, 'f', 2)
+                           .arg(heapPeak, 0, 'f', 1)
+                           .arg(heapEnd, 0, 'f', 2)
+                           .arg(margin, 0, 'f', 1));
+    findings.check(boxes.count() == 0, name + u"/no error report"_qs,
+                   u"%1 boxes"_qs.arg(boxes.count()));
+    return findings.exitCode();
+}
+
+} // namespace Reliability

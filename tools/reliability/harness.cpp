@@ -1,0 +1,156 @@
+#include "harness.h"
+
+#include "app/mainform.h"
+#include "toolkit/radiogroup.h"
+#include "toolkit/speedbutton.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QTest>
+
+#include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace Reliability {
+
+bool Findings::check(bool ok, const QString &name, const QString &figures)
+{
+    if (!ok)
+        ++m_failures;
+    std::printf("%s %s: %s\n", ok ? "PASS" : "FAIL", qPrintable(name), qPrintable(figures));
+    std::fflush(stdout);
+    return ok;
+}
+
+void Findings::skip(const QString &name, const QString &why)
+{
+    std::printf("SKIP %s: %s\n", qPrintable(name), qPrintable(why));
+    std::fflush(stdout);
+}
+
+void Findings::note(const QString &name, const QString &text)
+{
+    std::printf("NOTE %s: %s\n", qPrintable(name), qPrintable(text));
+    std::fflush(stdout);
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double residentMiB()
+{
+    QFile statm(u"/proc/self/statm"_qs);
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    if (fields.size() < 2)
+        return 0;
+    return fields.at(1).toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double wallSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool runUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        runFor(5);
+    }
+    return true;
+}
+
+double cpuPercentOver(int ms)
+{
+    const double cpu0 = cpuSeconds();
+    const double wall0 = wallSeconds();
+    runFor(ms);
+    return 100.0 * (cpuSeconds() - cpu0) / (wallSeconds() - wall0);
+}
+
+BoxCounter::BoxCounter(int dismissAfterMs) : m_dismissAfterMs(dismissAfterMs)
+{
+    m_timer.setInterval(20);
+    connect(&m_timer, &QTimer::timeout, this, &BoxCounter::poll);
+    m_timer.start();
+}
+
+void BoxCounter::poll()
+{
+    int open = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox *>(widget) && widget->isVisible())
+            ++open;
+    }
+    m_mostOpen = qMax(m_mostOpen, open);
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box) {
+        m_current = nullptr;
+        return;
+    }
+    if (box != m_current) {
+        m_current = box;
+        m_openMs = 0;
+        m_texts << box->text();
+    }
+    m_openMs += m_timer.interval();
+    if (m_openMs < m_dismissAfterMs)
+        return;
+    m_current = nullptr;
+    if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+        ok->click();
+    else
+        box->reject();
+}
+
+void click(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton);
+    QCoreApplication::processEvents();
+}
+
+void setCom1(const QString &device)
+{
+    qputenv("TERVANE_COM1", device.toLocal8Bit());
+}
+
+std::unique_ptr<TForm1> connectedWindow()
+{
+    auto form = std::make_unique<TForm1>();
+    form->show();
+    click(form->ComSetRadio->button(1));
+    click(form->Connectbtn);
+    return form;
+}
+
+QString quoted(const QString &text)
+{
+    return u"\""_qs + text + u"\""_qs;
+}
+
+} // namespace Reliability

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class PtyBoard;
+class QWidget;
+class TForm1;
+
+// The pieces the reliability cases share: findings printed as they are made,
+// process figures (CPU time, resident memory), running the event loop for a
+// while, and the window connected to a board on a pseudo-terminal.
+namespace Reliability {
+
+struct Options
+{
+    int seconds = 60;
+    bool longRun = false;
+};
+
+// Prints each finding on its own line ("PASS name: figures", "FAIL ...",
+// "SKIP ...", "NOTE ...") as it is made, so a run shows what it found even
+// when a later step hangs or crashes.
+class Findings
+{
+public:
+    bool check(bool ok, const QString &name, const QString &figures);
+    void skip(const QString &name, const QString &why);
+    void note(const QString &name, const QString &text);
+    int exitCode() const { return m_failures > 0 ? 1 : 0; }
+
+private:
+    int m_failures = 0;
+};
+
+// User plus system CPU time of this process, in seconds.
+double cpuSeconds();
+// Resident set size of this process, in MiB.
+double residentMiB();
+// Monotonic clock, in seconds.
+double wallSeconds();
+
+// Runs the event loop for a while, or until the condition holds.
+void runFor(int ms);
+bool runUntil(const std::function<bool()> &condition, int timeoutMs);
+
+// The share of one core that this process uses while its event loop runs
+// for the given time, in percent.
+double cpuPercentOver(int ms);
+
+// Counts the modal boxes that come up and dismisses each one after a short
+// while. It looks rarely (every 20 ms) so that it costs next to nothing in
+// the CPU figures.
+class BoxCounter : public QObject
+{
+public:
+    explicit BoxCounter(int dismissAfterMs = 100);
+
+    int count() const { return int(m_texts.size()); }
+    const QStringList &texts() const { return m_texts; }
+    int mostOpenAtOnce() const { return m_mostOpen; }
+    bool isOpen() const { return m_current != nullptr; }
+    // How often it looks; seldom while measuring CPU.
+    void setPollInterval(int ms) { m_timer.setInterval(ms); }
+
+private:
+    void poll();
+
+    QTimer m_timer;
+    int m_dismissAfterMs;
+    QStringList m_texts;
+    QWidget *m_current = nullptr;
+    int m_openMs = 0;
+    int m_mostOpen = 0;
+};
+
+// A left click, then the events it queued.
+void click(QWidget *widget);
+
+// The window, shown, with Com1 selected and Connect pressed.
+std::unique_ptr<TForm1> connectedWindow();
+
+// Points Com1 at the device.
+void setCom1(const QString &device);
+
+QString quoted(const QString &text);
+
+int runFlood(const Options &options);
+int runFaults(const Options &options);
+int runPermissionChild();
+int runHold(const QString &device);
+int runRandomInput(const Options &options);
+int runPresses(const Options &options);
+int runLedPaint(const Options &options);
+int runConnectLoop(const Options &options);
+
+} // namespace Reliability

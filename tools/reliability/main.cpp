@@ -1,0 +1,75 @@
+#include "harness.h"
+
+#include "toolkit/application.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char usage[] = R"(Usage: tervane-reliability CASE [--seconds N] [--long]
+Drives the real panel window, offscreen, against a board on a pseudo-terminal
+and prints PASS, FAIL, SKIP and NOTE lines with the figures it measured. Exit
+status 1 when a check failed, 2 for a bad command line.
+
+Cases:
+  flood          N seconds of relay reports at the 9600-baud line rate, then
+                 the drain: every report acted on, in order; memory afterwards
+  faults         device missing, not a serial device, held by another
+                 program, not permitted, vanishing while open, vanishing in
+                 a burst of presses, coming back
+  input          N seconds of random bytes from the board: stays responsive
+  presses        10000 relay presses: every byte at the board, in order
+  led-paint      a paint loop over every LED shape (for memcheck)
+  connect-loop   connect, press, disconnect, again and again (for memcheck)
+)";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    using namespace Reliability;
+    TApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+
+    const QStringList arguments = TApplication::arguments().mid(1);
+    if (arguments.isEmpty()) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    Options options;
+    const QString name = arguments.at(0);
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments.at(i) == u"--long") {
+            options.longRun = true;
+        } else if (arguments.at(i) == u"--seconds" && i + 1 < arguments.size()) {
+            bool ok = false;
+            options.seconds = arguments.at(++i).toInt(&ok);
+            if (!ok || options.seconds <= 0) {
+                std::fputs(usage, stderr);
+                return 2;
+            }
+        } else if (name == u"hold") {
+            return runHold(arguments.at(i));
+        } else {
+            std::fputs(usage, stderr);
+            return 2;
+        }
+    }
+    if (name == u"flood")
+        return runFlood(options);
+    if (name == u"faults")
+        return runFaults(options);
+    if (name == u"permission-child")
+        return runPermissionChild();
+    if (name == u"input")
+        return runRandomInput(options);
+    if (name == u"presses")
+        return runPresses(options);
+    if (name == u"led-paint")
+        return runLedPaint(options);
+    if (name == u"connect-loop")
+        return runConnectLoop(options);
+    std::fputs(usage, stderr);
+    return 2;
+}

@@ -1,0 +1,91 @@
+#include "harness.h"
+
+#include "app/mainform.h"
+#include "app/serial/serialcontrol.h"
+#include "controls/LED/led.h"
+#include "ptyboard.h"
+#include "toolkit/label.h"
+#include "toolkit/radiogroup.h"
+#include "toolkit/speedbutton.h"
+
+#include <QRadioButton>
+
+// Two small loops for memcheck: each does one thing many times, so that a
+// leak per round or a stray access stands out in valgrind's report.
+namespace Reliability {
+
+int runLedPaint(const Options &options)
+{
+    Findings findings;
+    const int rounds = options.longRun ? 1000 : 100;
+    int paints = 0;
+    for (int round = 0; round < rounds; ++round) {
+        auto led = std::make_unique<TLED>();
+        led->resize(17 + round % 23, 17 + round % 19);
+        led->show();
+        for (int type = ltRound; type <= ltDown; ++type) {
+            led->setLEDType(TLEDType(type));
+            for (const TBevelCut cut : {bvNone, bvLowered, bvRaised, bvSpace}) {
+                led->setBevelOuter(cut);
+                led->setBevelInner(TBevelCut((cut + round) % 4));
+                led->setBevelWidth(TBevelWidth(1 + round % 4));
+                led->setTransparent(round % 2 == 1);
+                // LEDOn redraws at once.
+                led->setLEDOn(!led->LEDOn());
+                led->setLEDOn(!led->LEDOn());
+                paints += 2;
+            }
+        }
+        // Blinking makes and drops the blink timer.
+        led->setLEDInterval(5);
+        runFor(20);
+        led->setLEDInterval(0);
+        runFor(1);
+    }
+    findings.check(true, u"memory/led paint"_qs,
+                   u"%1 LEDs, %2 paints done"_qs.arg(rounds).arg(paints));
+    return findings.exitCode();
+}
+
+int runConnectLoop(const Options &options)
+{
+    Findings findings;
+    const int rounds = options.longRun ? 500 : 50;
+    PtyBoard board;
+    setCom1(board.path());
+    auto form = std::make_unique<TForm1>();
+    form->show();
+    int opened = 0;
+    for (int round = 0; round < rounds; ++round) {
+        click(form->ComSetRadio->button(1));
+        click(form->Connectbtn);
+        if (form->MSComm1->PortOpen())
+            ++opened;
+        click(form->R1Onbtn);
+        board.received(1, 2000);
+        board.send("1+\x10");
+        runFor(50);
+        click(form->DisConbtn);
+    }
+    // And once more through a vanished device and a new one.
+    {
+        BoxCounter boxes;
+        auto gone = std::make_unique<PtyBoard>();
+        setCom1(gone->path());
+        click(form->ComSetRadio->button(1));
+        click(form->Connectbtn);
+        gone->vanish();
+        runUntil([&] { return boxes.count() > 0 && !boxes.isOpen(); }, 5000);
+        PtyBoard back;
+        setCom1(back.path());
+        click(form->ComSetRadio->button(1));
+        click(form->Connectbtn);
+        click(form->DisConbtn);
+    }
+    form.reset();
+    findings.check(opened == rounds, u"memory/connect loop"_qs,
+                   u"%1 of %2 connects opened the port"_qs.arg(opened).arg(rounds));
+    return findings.exitCode();
+}
+
+} // namespace Reliability

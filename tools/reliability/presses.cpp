@@ -1,0 +1,63 @@
+#include "harness.h"
+
+#include "app/mainform.h"
+#include "app/serial/boardprotocol.h"
+#include "app/serial/serialcontrol.h"
+#include "ptyboard.h"
+#include "toolkit/speedbutton.h"
+
+namespace Reliability {
+
+int runPresses(const Options &)
+{
+    Findings findings;
+    const QString name = u"presses"_qs;
+    PtyBoard board;
+    setCom1(board.path());
+    BoxCounter boxes;
+    auto form = connectedWindow();
+    if (!findings.check(form->MSComm1->PortOpen(), name + u"/connect"_qs,
+                        u"the window connected to "_qs + board.path()))
+        return findings.exitCode();
+
+    constexpr int presses = 10000;
+    TSpeedButton *const buttons[] = {form->R1Onbtn, form->R1Offbtn, form->R2Onbtn,
+                                     form->R2Offbtn, form->R3Onbtn, form->R3Offbtn,
+                                     form->R4Onbtn, form->R4Offbtn};
+    QByteArray expected;
+    QByteArray arrived;
+    const double start = wallSeconds();
+    for (int i = 0; i < presses; ++i) {
+        const int button = i % 8;
+        click(buttons[button]);
+        expected.append(BoardProtocol::BoardCommand(button / 2 + 1, button % 2 == 0));
+        // Read as a board would, so the line never backs up.
+        if (i % 256 == 255)
+            arrived.append(board.received());
+    }
+    const double pressed = wallSeconds();
+    arrived.append(board.received(int(expected.size() - arrived.size()), 10000));
+    const double done = wallSeconds();
+
+    qsizetype firstDifference = -1;
+    for (qsizetype i = 0; i < qMin(arrived.size(), expected.size()); ++i) {
+        if (arrived.at(i) != expected.at(i)) {
+            firstDifference = i;
+            break;
+        }
+    }
+    findings.check(arrived == expected && boxes.count() == 0, name,
+                   u"%1 presses in %2 s (%3 a second); %4 bytes at the board after %5 s, %6; "
+                   u"%7 error boxes"_qs.arg(presses)
+                           .arg(pressed - start, 0, 'f', 2)
+                           .arg(presses / (pressed - start), 0, 'f', 0)
+                           .arg(arrived.size())
+                           .arg(done - start, 0, 'f', 2)
+                           .arg(arrived == expected
+                                        ? u"all in order"_qs
+                                        : u"first difference at byte %1"_qs.arg(firstDifference))
+                           .arg(boxes.count()));
+    return findings.exitCode();
+}
+
+} // namespace Reliability

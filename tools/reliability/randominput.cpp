@@ -1,0 +1,116 @@
+#include "harness.h"
+
+#include "app/mainform.h"
+#include "app/serial/boardprotocol.h"
+#include "app/serial/serialcontrol.h"
+#include "ptyboard.h"
+#include "toolkit/label.h"
+#include "toolkit/speedbutton.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+namespace Reliability {
+
+int runRandomInput(const Options &options)
+{
+    Findings findings;
+    const QString name = u"input/random bytes"_qs;
+    PtyBoard board;
+    setCom1(board.path());
+    BoxCounter boxes;
+    auto form = connectedWindow();
+    if (!findings.check(form->MSComm1->PortOpen(), name + u"/connect"_qs,
+                        u"the window connected to "_qs + board.path()))
+        return findings.exitCode();
+
+    const std::uint32_t seed = std::random_device{}();
+    findings.note(name, u"seed %1"_qs.arg(seed));
+    std::atomic<bool> stop{false};
+    std::atomic<qint64> sent{0};
+    // Mostly a trickle around the line rate, now and then a burst of a few
+    // kilobytes, every byte value alike.
+    std::thread writer([&] {
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> byte(0, 255);
+        std::uniform_int_distribution<int> trickle(0, 19);
+        std::uniform_int_distribution<int> percent(0, 99);
+        while (!stop) {
+            const int count = percent(random) == 0 ? 4096 : trickle(random);
+            QByteArray bytes(count, Qt::Uninitialized);
+            for (char &c : bytes)
+                c = char(byte(random));
+            board.send(bytes);
+            sent += count;
+            QThread::msleep(10);
+        }
+    });
+
+    // The event loop's pulse: the longest gap between two 20 ms timeouts.
+    QElapsedTimer pulse;
+    pulse.start();
+    qint64 longestGap = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(20);
+    QObject::connect(&heartbeat, &QTimer::timeout, &heartbeat, [&] {
+        longestGap = qMax(longestGap, pulse.restart());
+    });
+    heartbeat.start();
+
+    // A relay press every quarter second: its byte must reach the board
+    // while the input goes on.
+    QByteArray pressed;
+    QByteArray arrived;
+    int slowAnswers = 0;
+    qint64 slowest = 0;
+    const double end = wallSeconds() + options.seconds;
+    int press = 0;
+    const QRegularExpression relayCaption(u"^Relay[1-4] O(n|ff)$"_qs);
+    bool captionsValid = true;
+    while (wallSeconds() < end) {
+        TSpeedButton *const buttons[] = {form->R1Onbtn, form->R1Offbtn, form->R2Onbtn,
+                                         form->R2Offbtn, form->R3Onbtn, form->R3Offbtn,
+                                         form->R4Onbtn, form->R4Offbtn};
+        const int button = press++ % 8;
+        QElapsedTimer answer;
+        answer.start();
+        click(buttons[button]);
+        pressed.append(BoardProtocol::BoardCommand(button / 2 + 1, button % 2 == 0));
+        arrived.append(board.received(1, 2000));
+        slowest = qMax(slowest, answer.elapsed());
+        if (answer.elapsed() > 500)
+            ++slowAnswers;
+        for (const TLabel *label : {form->R1lbl, form->R2lbl, form->R3lbl, form->R4lbl})
+            captionsValid = captionsValid && relayCaption.match(label->Caption()).hasMatch();
+        runFor(250);
+    }
+    stop = true;
+    writer.join();
+    heartbeat.stop();
+
+    findings.note(name, u"%1 random bytes in %2 s; %3 relay presses meanwhile"_qs.arg(sent)
+                                .arg(options.seconds)
+                                .arg(press));
+    findings.check(arrived == pressed && slowAnswers == 0, name + u"/presses answered"_qs,
+                   u"%1 of %2 press bytes at the board in order, slowest %3 ms (limit 500 ms)"_qs
+                           .arg(arrived == pressed ? pressed.size() : arrived.size())
+                           .arg(pressed.size())
+                           .arg(slowest));
+    findings.check(longestGap < 500, name + u"/responsive"_qs,
+                   u"longest gap between 20 ms timer ticks %1 ms (limit 500 ms)"_qs.arg(
+                           longestGap));
+    findings.check(captionsValid && boxes.count() == 0 && form->MSComm1->PortOpen(),
+                   name + u"/no crash, no report"_qs,
+                   u"relay labels %1, %2 error boxes, port %3; the window is still there"_qs
+                           .arg(captionsValid ? u"valid"_qs : u"INVALID"_qs)
+                           .arg(boxes.count())
+                           .arg(form->MSComm1->PortOpen() ? u"open"_qs : u"closed"_qs));
+    return findings.exitCode();
+}
+
+} // namespace Reliability

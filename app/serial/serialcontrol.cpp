@@ -40,6 +40,7 @@ QString ControlErrorText(const QString &description)
 TMSComm::TMSComm(QObject *owner) : QObject(owner)
 {
     connect(&m_port, &QSerialPort::errorOccurred, this, &TMSComm::onPortError);
+    connect(&m_port, &QIODevice::readyRead, this, &TMSComm::takeInput);
 }
 
 TMSComm::~TMSComm()
@@ -130,6 +131,8 @@ void TMSComm::open()
     if (!m_port.open(QIODevice::ReadWrite))
         refuseOpen();
     m_openedDevice = path;
+    m_input.clear();
+    m_inputStart = 0;
     try {
         applyModemLines();
     } catch (...) {
@@ -183,6 +186,24 @@ void TMSComm::close()
     if (m_port.bytesToWrite() > 0)
         m_port.waitForBytesWritten(100);
     m_port.close();
+    m_input.clear();
+    m_inputStart = 0;
+}
+
+void TMSComm::takeInput()
+{
+    // QSerialPort sets aside a fresh buffer chunk of many kilobytes for each
+    // arrival while older bytes still wait in it. Taking two bytes a tick
+    // from there, a backlog of a few kilobytes held over a gigabyte. The
+    // bytes wait here instead, in one array.
+    const QByteArray arrived = m_port.readAll();
+    if (arrived.isEmpty())
+        return;
+    if (m_inputStart > 0 && m_inputStart >= m_input.size() / 2) {
+        m_input.remove(0, m_inputStart);
+        m_inputStart = 0;
+    }
+    m_input.append(arrived);
 }
 
 void TMSComm::onPortError(QSerialPort::SerialPortError error)
@@ -219,7 +240,8 @@ short TMSComm::InBufferCount()
     raisePendingFailure();
     if (!m_port.isOpen())
         return 0;
-    return short(qMin<qint64>(m_port.bytesAvailable(), std::numeric_limits<short>::max()));
+    takeInput();
+    return short(qMin<qsizetype>(m_input.size() - m_inputStart, std::numeric_limits<short>::max()));
 }
 
 void TMSComm::setTransmitData(const QVariant &data)
@@ -244,6 +266,14 @@ QVariant TMSComm::ReceiveData()
     raisePendingFailure();
     if (!m_port.isOpen())
         refuse(u"Operation valid only when the port is open: choose a port and press Connect"_qs);
-    const QByteArray bytes = m_inputLen > 0 ? m_port.read(m_inputLen) : m_port.readAll();
-    return QString::fromLatin1(bytes);
+    takeInput();
+    const qsizetype waiting = m_input.size() - m_inputStart;
+    const qsizetype count = m_inputLen > 0 ? qMin<qsizetype>(m_inputLen, waiting) : waiting;
+    const QString text = QString::fromLatin1(m_input.constData() + m_inputStart, count);
+    m_inputStart += count;
+    if (m_inputStart == m_input.size()) {
+        m_input.clear();
+        m_inputStart = 0;
+    }
+    return text;
 }

@@ -57,6 +57,7 @@ private:
     void close();
     void applyModemLines();
     void onPortError(QSerialPort::SerialPortError error);
+    void takeInput();
     void raisePendingFailure();
     QString portLabel() const;
     [[noreturn]] void refuse(const QString &what) const;
@@ -70,6 +71,10 @@ private:
     short m_inputLen = 0;
     QString m_openedDevice;
     QString m_pendingFailure;
+    // Bytes read from the device and not yet taken by ReceiveData, from
+    // m_inputStart on.
+    QByteArray m_input;
+    qsizetype m_inputStart = 0;
 };
 
 // The text of a refusal: trailing blanks, control characters and full stops

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRect>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -45,7 +44,7 @@ XSession::XSession()
     // A server that has written its display number may still fail to take
     // clients (it died right after, or the machine is short of resources):
     // then try a fresh one.
-    for (int attempt = 0; attempt < 8 && m_display.isEmpty(); ++attempt) {
+    for (int attempt = 0; attempt < 3 && m_display.isEmpty(); ++attempt) {
         const QString display = startServer();
         if (display.isEmpty())
             continue;
@@ -64,14 +63,9 @@ QString XSession::startServer()
     // stall the server, so it goes to a file.
     m_server->setStandardErrorFile(QDir(m_runtimeDir).filePath(u"xvfb.log"_qs),
                                    QIODevice::Append);
-    // A display picked by -displayfd alone gets no lock file, so a server
-    // started at the same time elsewhere on the machine can take over its
-    // socket. An explicit number is guarded by its lock file: a taken number
-    // makes the server exit at once, and the next attempt picks another.
-    // -displayfd still tells when the server listens.
-    const int candidate = QRandomGenerator::global()->bounded(200, 900);
-    m_server->start(u"Xvfb"_qs, {u":%1"_qs.arg(candidate), u"-displayfd"_qs, u"1"_qs, u"-screen"_qs,
-                                 u"0"_qs, u"1280x1024x24"_qs, u"-nolisten"_qs, u"tcp"_qs});
+    // -displayfd picks a free display and writes its number once it listens.
+    m_server->start(u"Xvfb"_qs, {u"-displayfd"_qs, u"1"_qs, u"-screen"_qs, u"0"_qs,
+                                 u"1280x1024x24"_qs, u"-nolisten"_qs, u"tcp"_qs});
     if (!m_server->waitForStarted(5000))
         return QString();
     QByteArray output;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <poll.h>
@@ -124,6 +125,10 @@ int main(int argc, char **argv)
     const Clock::time_point start = Clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // The program's own output would mix with the figures on stdout.
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        if (devNull >= 0)
+            ::dup2(devNull, STDOUT_FILENO);
         ::execvp(argv[programAt], argv + programAt);
         std::fprintf(stderr, "bench_startup: cannot run %s: %s\n", argv[programAt],
                      std::strerror(errno));

@@ -27,3 +27,7 @@ if(BENCH_XCB_FOUND)
   add_executable(bench_startup ${CMAKE_CURRENT_LIST_DIR}/bench_startup.cpp)
   target_link_libraries(bench_startup PRIVATE PkgConfig::BENCH_XCB tervane_build_options)
 endif()
+
+add_executable(bench_wakeup ${CMAKE_CURRENT_LIST_DIR}/bench_wakeup.cpp)
+set_target_properties(bench_wakeup PROPERTIES AUTOMOC OFF)
+target_link_libraries(bench_wakeup PRIVATE tervane_build_options)

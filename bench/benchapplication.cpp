@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <limits>
+
 void BenchApplication::watch(TForm1 *form)
 {
     m_form = form;
@@ -34,9 +36,14 @@ bool BenchApplication::notify(QObject *receiver, QEvent *event)
     const bool handled = TApplication::notify(receiver, event);
     const qint64 after = m_form->MSComm1->InBufferCount();
     ++m_ticks;
-    if (after < before) {
+    // InBufferCount is a short: past 32767 waiting bytes it stays at 32767,
+    // and a tick then reads one whole frame.
+    const qint64 read = before == std::numeric_limits<short>::max()
+            ? qMin<qint64>(before, m_form->MSComm1->InputLen())
+            : before - after;
+    if (read > 0) {
         ++m_framesRead;
-        m_bytesRead += before - after;
+        m_bytesRead += read;
     }
     return handled;
 }

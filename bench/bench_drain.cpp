@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -95,8 +96,12 @@ int main(int argc, char **argv)
         sending.store(false);
     });
 
+    // Wakes the loop below now and then, whatever else happens; the
+    // processEvents overload with a time limit would not wait at all.
+    QTimer wake;
+    wake.start(100);
     while (sending.load())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double sendSeconds = secondsSince(start);
     const qint64 ticksWhileSending = app.ticks();
     const qint64 framesWhileSending = app.framesRead();
@@ -106,7 +111,7 @@ int main(int argc, char **argv)
 
     QDeadlineTimer deadline(qint64(drainTimeout) * 1000);
     while (app.bytesRead() < total && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double drainSeconds = secondsSince(sendEnd);
     const bool drained = app.bytesRead() == total && form.MSComm1->InBufferCount() == 0;
     writer.join();

@@ -70,11 +70,12 @@ int main(int argc, char **argv)
 
     // Whole reports, so that each frame the panel reads is one of them:
     // relay 1 on and off, a temperature, input 1 on and off.
-    static const char pattern[] = "1x5x+\x19" "AxEx";
+    static const char pattern[] = "1x5x+\x19"
+                                  "AxEx";
     constexpr long patternLength = sizeof pattern - 1;
 
-    std::atomic<long> written{0};
-    std::atomic<bool> sending{true};
+    std::atomic<long> written { 0 };
+    std::atomic<bool> sending { true };
     const Clock::time_point start = Clock::now();
     std::thread writer([&] {
         long sent = 0;
@@ -119,9 +120,9 @@ int main(int argc, char **argv)
     std::printf("sent_bytes=%ld send_s=%.2f ticks_per_s=%.1f frames_per_s=%.1f "
                 "bytes_read_per_s=%.1f backlog_bytes=%lld drained=%s drain_s=%.1f "
                 "frames_total=%lld\n",
-                total, sendSeconds, double(ticksWhileSending) / sendSeconds,
-                double(framesWhileSending) / sendSeconds, double(bytesWhileSending) / sendSeconds,
-                static_cast<long long>(total - bytesWhileSending), drained ? "yes" : "no",
-                drainSeconds, static_cast<long long>(app.framesRead()));
+        total, sendSeconds, double(ticksWhileSending) / sendSeconds,
+        double(framesWhileSending) / sendSeconds, double(bytesWhileSending) / sendSeconds,
+        static_cast<long long>(total - bytesWhileSending), drained ? "yes" : "no", drainSeconds,
+        static_cast<long long>(app.framesRead()));
     return drained ? 0 : 1;
 }

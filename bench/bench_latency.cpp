@@ -33,21 +33,22 @@ using Clock = std::chrono::steady_clock;
 
 qint64 nowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   Clock::now().time_since_epoch())
-            .count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
 }
 
 // Watches R1lbl: the first event after its caption changed marks the moment
 // the tick wrote it (setting the caption resizes the label and setting its
 // colour changes its palette, both delivered at once); the first paint of the
 // new caption marks the moment it reached the screen.
-class CaptionWatch : public QObject
-{
+class CaptionWatch : public QObject {
 public:
     CaptionWatch(TLabel *label, std::atomic<qint64> &sentAt, std::atomic<int> &handled)
-        : m_label(label), m_sentAt(sentAt), m_handled(handled),
-          m_setCaption(label->Caption()), m_paintedCaption(label->Caption())
+        : m_label(label)
+        , m_sentAt(sentAt)
+        , m_handled(handled)
+        , m_setCaption(label->Caption())
+        , m_paintedCaption(label->Caption())
     {
         label->installEventFilter(this);
     }
@@ -117,9 +118,9 @@ int main(int argc, char **argv)
     while (form.Timer1->Interval() != 10)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
-    std::atomic<qint64> sentAt{0};
-    std::atomic<int> handled{0};
-    std::atomic<long> lost{0};
+    std::atomic<qint64> sentAt { 0 };
+    std::atomic<int> handled { 0 };
+    std::atomic<long> lost { 0 };
     CaptionWatch watch(form.R1lbl, sentAt, handled);
 
     std::thread writer([&] {
@@ -146,7 +147,7 @@ int main(int argc, char **argv)
 
     const auto report = [](const char *what, const std::vector<double> &ms) {
         std::printf("%s_p50_ms=%.3f %s_p99_ms=%.3f %s_max_ms=%.3f ", what, Percentile(ms, 0.5),
-                    what, Percentile(ms, 0.99), what, Percentile(ms, 1.0));
+            what, Percentile(ms, 0.99), what, Percentile(ms, 1.0));
     };
     std::printf("reports=%zu lost=%ld ", watch.paintMs.size(), lost.load());
     report("caption", watch.captionMs);

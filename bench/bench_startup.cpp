@@ -31,23 +31,21 @@ using Clock = std::chrono::steady_clock;
 std::string property(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t name)
 {
     const xcb_get_property_cookie_t cookie
-            = xcb_get_property(connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
+        = xcb_get_property(connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-            xcb_get_property_reply(connection, cookie, nullptr), &std::free);
+        xcb_get_property_reply(connection, cookie, nullptr), &std::free);
     if (!reply)
         return {};
     return std::string(static_cast<const char *>(xcb_get_property_value(reply.get())),
-                       std::size_t(xcb_get_property_value_length(reply.get())));
+        std::size_t(xcb_get_property_value_length(reply.get())));
 }
 
 xcb_atom_t atom(xcb_connection_t *connection, const char *name)
 {
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(connection,
-                                  xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)),
-                                                  name),
-                                  nullptr),
-            &std::free);
+        xcb_intern_atom_reply(connection,
+            xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr),
+        &std::free);
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
@@ -76,8 +74,9 @@ void end(pid_t pid)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: bench_startup --name TITLE [--rss-after MS] [--timeout MS] "
-                         "-- PROGRAM [ARGS...]\n");
+    std::fprintf(stderr,
+        "usage: bench_startup --name TITLE [--rss-after MS] [--timeout MS] "
+        "-- PROGRAM [ARGS...]\n");
     return 2;
 }
 
@@ -118,9 +117,8 @@ int main(int argc, char **argv)
     const xcb_atom_t netWmName = atom(connection, "_NET_WM_NAME");
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     // Checked, so the mask is in force before the program starts.
-    std::free(xcb_request_check(
-            connection,
-            xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask)));
+    std::free(xcb_request_check(connection,
+        xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask)));
 
     const Clock::time_point start = Clock::now();
     const pid_t pid = ::fork();
@@ -130,8 +128,8 @@ int main(int argc, char **argv)
         if (devNull >= 0)
             ::dup2(devNull, STDOUT_FILENO);
         ::execvp(argv[programAt], argv + programAt);
-        std::fprintf(stderr, "bench_startup: cannot run %s: %s\n", argv[programAt],
-                     std::strerror(errno));
+        std::fprintf(
+            stderr, "bench_startup: cannot run %s: %s\n", argv[programAt], std::strerror(errno));
         std::_Exit(127);
     }
 
@@ -139,15 +137,14 @@ int main(int argc, char **argv)
     const int fd = xcb_get_file_descriptor(connection);
     while (mapMs < 0) {
         const long left = timeoutMs
-                - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start)
-                          .count();
+            - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         if (left <= 0)
             break;
         xcb_generic_event_t *event = xcb_poll_for_event(connection);
         if (!event) {
             if (xcb_connection_has_error(connection))
                 break;
-            pollfd readable{fd, POLLIN, 0};
+            pollfd readable { fd, POLLIN, 0 };
             ::poll(&readable, 1, int(std::min(left, 100L)));
             continue;
         }

@@ -22,8 +22,8 @@
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -33,8 +33,7 @@ namespace {
 // timed ticks.
 constexpr int framesPerRefill = 256;
 
-struct Panel
-{
+struct Panel {
     std::unique_ptr<PtyBoard> board;
     std::unique_ptr<TForm1> form;
 };

@@ -16,7 +16,7 @@ namespace {
 
 double cpuSeconds()
 {
-    timespec now{};
+    timespec now {};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
@@ -44,12 +44,12 @@ int main(int argc, char **argv)
     const double cpuStart = cpuSeconds();
     long wakeups = 0;
     while (std::chrono::steady_clock::now() < end) {
-        pollfd readable{pipeFds[0], POLLIN, 0};
+        pollfd readable { pipeFds[0], POLLIN, 0 };
         ::poll(&readable, 1, intervalMs);
         ++wakeups;
     }
     const double cpu = cpuSeconds() - cpuStart;
     std::printf("wakeups=%ld cpu_s=%.4f core_pct=%.3f us_per_wakeup=%.1f\n", wakeups, cpu,
-                100.0 * cpu / double(seconds), 1e6 * cpu / double(wakeups));
+        100.0 * cpu / double(seconds), 1e6 * cpu / double(wakeups));
     return 0;
 }

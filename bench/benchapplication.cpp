@@ -24,8 +24,8 @@ bool BenchApplication::isPollTimer(QObject *receiver, QEvent *event) const
         return false;
     const auto *timer = qobject_cast<const QTimer *>(receiver);
     return timer && timer->timerType() == Qt::PreciseTimer
-            && timer->timerId() == static_cast<QTimerEvent *>(event)->timerId()
-            && timer->interval() == m_form->Timer1->Interval();
+        && timer->timerId() == static_cast<QTimerEvent *>(event)->timerId()
+        && timer->interval() == m_form->Timer1->Interval();
 }
 
 bool BenchApplication::notify(QObject *receiver, QEvent *event)
@@ -39,8 +39,8 @@ bool BenchApplication::notify(QObject *receiver, QEvent *event)
     // InBufferCount is a short: past 32767 waiting bytes it stays at 32767,
     // and a tick then reads one whole frame.
     const qint64 read = before == std::numeric_limits<short>::max()
-            ? qMin<qint64>(before, m_form->MSComm1->InputLen())
-            : before - after;
+        ? qMin<qint64>(before, m_form->MSComm1->InputLen())
+        : before - after;
     if (read > 0) {
         ++m_framesRead;
         m_bytesRead += read;

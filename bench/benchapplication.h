@@ -10,8 +10,7 @@ class TForm1;
 // it counts Timer1's ticks and, around each one, what the serial control had
 // waiting before and after, which is what that tick consumed. Only the
 // benchmarks use it.
-class BenchApplication : public TApplication
-{
+class BenchApplication : public TApplication {
     Q_OBJECT
 
 public:

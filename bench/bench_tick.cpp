@@ -1,0 +1,174 @@
+// CPU cost of one poll of the main window, Timer1Timer called directly:
+// with no port open, with a port open on a pseudo-terminal and nothing
+// waiting, and with a two-byte frame waiting (a relay report that changes
+// R1lbl's caption, or a temperature report). Run with
+// QT_QPA_PLATFORM=offscreen.
+//
+// Under callgrind, --callgrind-ticks=N runs N idle ticks with instrumentation
+// on and nothing else (--instr-atstart=no), so the collected instruction
+// count divided by N is the cost of one tick; --callgrind-loop counts N real
+// ticks of the running Timer1 instead, the event loop's share included.
+#include "app/mainform.h"
+#include "app/serial/serialcontrol.h"
+#include "benchapplication.h"
+#include "ptyboard.h"
+#include "toolkit/timer.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Frames refilled at once: the pause around a refill is shared by this many
+// timed ticks.
+constexpr int framesPerRefill = 256;
+
+struct Panel {
+    std::unique_ptr<PtyBoard> board;
+    std::unique_ptr<TForm1> form;
+};
+
+// The main window with its timer stopped, so that only the benchmark ticks;
+// connected to a fresh pseudo-terminal board when asked.
+Panel makePanel(bool connected)
+{
+    Panel panel;
+    panel.board = std::make_unique<PtyBoard>();
+    qputenv("TERVANE_COM1", panel.board->path().toLocal8Bit());
+    panel.form = std::make_unique<TForm1>();
+    panel.form->Timer1->setEnabled(false);
+    panel.form->show();
+    if (connected)
+        panel.form->PortOpen(1, u"Com1"_qs);
+    QCoreApplication::processEvents();
+    return panel;
+}
+
+// Sends the bytes and turns the event loop until the serial control has
+// them all buffered.
+bool deliver(Panel &panel, const QByteArray &bytes)
+{
+    const int expected = panel.form->MSComm1->InBufferCount() + int(bytes.size());
+    panel.board->send(bytes);
+    QDeadlineTimer deadline(5000);
+    while (panel.form->MSComm1->InBufferCount() < expected) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    // Let the window paint what the previous batch changed, outside the timing.
+    QCoreApplication::processEvents();
+    return true;
+}
+
+void BM_TickNoPortOpen(benchmark::State &state)
+{
+    Panel panel = makePanel(false);
+    for (auto _ : state)
+        panel.form->Timer1Timer(panel.form->Timer1);
+}
+BENCHMARK(BM_TickNoPortOpen);
+
+void BM_TickPortOpenNothingWaiting(benchmark::State &state)
+{
+    Panel panel = makePanel(true);
+    for (auto _ : state)
+        panel.form->Timer1Timer(panel.form->Timer1);
+}
+BENCHMARK(BM_TickPortOpenNothingWaiting);
+
+void runFrames(benchmark::State &state, const QByteArray &twoFrames)
+{
+    Panel panel = makePanel(true);
+    QByteArray batch;
+    for (int i = 0; i < framesPerRefill / 2; ++i)
+        batch += twoFrames;
+    int left = 0;
+    for (auto _ : state) {
+        if (left == 0) {
+            state.PauseTiming();
+            if (!deliver(panel, batch)) {
+                state.SkipWithError("the frames did not arrive");
+                break;
+            }
+            left = framesPerRefill;
+            state.ResumeTiming();
+        }
+        panel.form->Timer1Timer(panel.form->Timer1);
+        --left;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// '1' then '5': relay 1 on, relay 1 off; every tick rewrites R1lbl.
+void BM_TickRelayFrameWaiting(benchmark::State &state)
+{
+    runFrames(state, QByteArray("1x5x"));
+}
+BENCHMARK(BM_TickRelayFrameWaiting);
+
+void BM_TickTemperatureFrameWaiting(benchmark::State &state)
+{
+    runFrames(state, QByteArray("+\x19+\x1a"));
+}
+BENCHMARK(BM_TickTemperatureFrameWaiting);
+
+int callgrindTicks(long ticks, bool realTimer)
+{
+    Panel panel = makePanel(true);
+    auto *app = static_cast<BenchApplication *>(QCoreApplication::instance());
+    if (!realTimer) {
+        panel.form->Timer1Timer(panel.form->Timer1);
+        CALLGRIND_START_INSTRUMENTATION;
+        for (long i = 0; i < ticks; ++i)
+            panel.form->Timer1Timer(panel.form->Timer1);
+        CALLGRIND_STOP_INSTRUMENTATION;
+    } else {
+        panel.form->Timer1->setEnabled(true);
+        app->watch(panel.form.get());
+        // The first tick moves the timer from 1000 ms to 10 ms.
+        while (app->ticks() < 2)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        app->watch(panel.form.get());
+        CALLGRIND_START_INSTRUMENTATION;
+        while (app->ticks() < ticks)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        CALLGRIND_STOP_INSTRUMENTATION;
+        ticks = app->ticks();
+    }
+    std::printf("ticks=%ld\n", ticks);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    BenchApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    long ticks = 0;
+    bool realTimer = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--callgrind-ticks=", 0) == 0)
+            ticks = std::strtol(arg.c_str() + std::strlen("--callgrind-ticks="), nullptr, 10);
+        else if (arg == "--callgrind-loop")
+            realTimer = true;
+    }
+    if (ticks > 0)
+        return callgrindTicks(ticks, realTimer);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

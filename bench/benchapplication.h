@@ -1,0 +1,35 @@
+#pragma once
+
+#include "toolkit/application.h"
+
+#include <QtGlobal>
+
+class TForm1;
+
+// The panel's application object, watching the main window's poll timer:
+// it counts Timer1's ticks and, around each one, what the serial control had
+// waiting before and after, which is what that tick consumed. Only the
+// benchmarks use it.
+class BenchApplication : public TApplication {
+    Q_OBJECT
+
+public:
+    using TApplication::TApplication;
+
+    // Starts counting the ticks of this window's Timer1.
+    void watch(TForm1 *form);
+
+    qint64 ticks() const { return m_ticks; }
+    qint64 framesRead() const { return m_framesRead; }
+    qint64 bytesRead() const { return m_bytesRead; }
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    bool isPollTimer(QObject *receiver, QEvent *event) const;
+
+    TForm1 *m_form = nullptr;
+    qint64 m_ticks = 0;
+    qint64 m_framesRead = 0;
+    qint64 m_bytesRead = 0;
+};

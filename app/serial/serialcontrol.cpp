@@ -196,9 +196,9 @@ void TMSComm::takeInput()
     // arrival while older bytes still wait in it. Taking two bytes a tick
     // from there, a backlog of a few kilobytes held over a gigabyte. The
     // bytes wait here instead, in one array.
-    const QByteArray arrived = m_port.readAll();
-    if (arrived.isEmpty())
+    if (m_port.bytesAvailable() == 0)
         return;
+    const QByteArray arrived = m_port.readAll();
     if (m_inputStart > 0 && m_inputStart >= m_input.size() / 2) {
         m_input.remove(0, m_inputStart);
         m_inputStart = 0;

@@ -60,12 +60,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_drain: no pseudo-terminal\n");
         return 1;
     }
-    qputenv("TERVANE_COM1", board.path().toLocal8Bit());
     TForm1 form;
-    form.show();
-    form.PortOpen(1, u"Com1"_qs);
-    while (form.Timer1->Interval() != 10)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ConnectAndAwaitPolling(form, board);
     app.watch(&form);
 
     // Whole reports, so that each frame the panel reads is one of them:

@@ -108,15 +108,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_latency: no pseudo-terminal\n");
         return 1;
     }
-    qputenv("TERVANE_COM1", board.path().toLocal8Bit());
     TForm1 form;
-    form.show();
-    form.PortOpen(1, u"Com1"_qs);
-
-    // The first tick comes a second after the window was made and sets the
-    // 10 ms poll.
-    while (form.Timer1->Interval() != 10)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ConnectAndAwaitPolling(form, board);
 
     std::atomic<qint64> sentAt { 0 };
     std::atomic<int> handled { 0 };

@@ -2,12 +2,23 @@
 
 #include "app/mainform.h"
 #include "app/serial/serialcontrol.h"
+#include "ptyboard.h"
 #include "toolkit/timer.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <QTimerEvent>
 
 #include <limits>
+
+void ConnectAndAwaitPolling(TForm1 &form, const PtyBoard &board)
+{
+    qputenv("TERVANE_COM1", board.path().toLocal8Bit());
+    form.show();
+    form.PortOpen(1, u"Com1"_qs);
+    while (form.Timer1->Interval() != 10)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 void BenchApplication::watch(TForm1 *form)
 {

@@ -49,13 +49,12 @@ int runFlood(const Options &options)
 {
     Findings findings;
     const QString name = u"flood"_qs;
-    PtyBoard board;
-    setCom1(board.path());
-    BoxCounter boxes;
-    auto form = connectedWindow();
-    if (!findings.check(form->MSComm1->PortOpen(), name + u"/connect"_qs,
-                        u"the window connected to "_qs + board.path()))
+    ConnectedBoard session;
+    if (!session.connected(findings, name))
         return findings.exitCode();
+    PtyBoard &board = session.board;
+    const BoxCounter &boxes = session.boxes;
+    const std::unique_ptr<TForm1> &form = session.form;
 
     qint64 acted = 0;
     qint64 outOfOrder = 0;

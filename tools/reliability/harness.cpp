@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include "app/mainform.h"
+#include "app/serial/serialcontrol.h"
 #include "toolkit/radiogroup.h"
 #include "toolkit/speedbutton.h"
 
@@ -146,6 +147,20 @@ std::unique_ptr<TForm1> connectedWindow()
     click(form->ComSetRadio->button(1));
     click(form->Connectbtn);
     return form;
+}
+
+ConnectedBoard::ConnectedBoard()
+{
+    setCom1(board.path());
+    form = connectedWindow();
+}
+
+ConnectedBoard::~ConnectedBoard() = default;
+
+bool ConnectedBoard::connected(Findings &findings, const QString &name) const
+{
+    return findings.check(form->MSComm1->PortOpen(), name + u"/connect"_qs,
+                          u"the window connected to "_qs + board.path());
 }
 
 QString quoted(const QString &text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ptyboard.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -8,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-class PtyBoard;
 class QWidget;
 class TForm1;
 
@@ -87,6 +88,22 @@ std::unique_ptr<TForm1> connectedWindow();
 
 // Points Com1 at the device.
 void setCom1(const QString &device);
+
+// What the cases that run against a live board start from: a board on a
+// pseudo-terminal, Com1 pointed at it, a counter of the boxes that come up,
+// and the window connected to the board.
+struct ConnectedBoard
+{
+    ConnectedBoard();
+    ~ConnectedBoard();
+
+    // Records "<name>/connect": whether the window opened the board.
+    bool connected(Findings &findings, const QString &name) const;
+
+    PtyBoard board;
+    BoxCounter boxes;
+    std::unique_ptr<TForm1> form;
+};
 
 QString quoted(const QString &text);
 

@@ -12,13 +12,12 @@ int runPresses(const Options &)
 {
     Findings findings;
     const QString name = u"presses"_qs;
-    PtyBoard board;
-    setCom1(board.path());
-    BoxCounter boxes;
-    auto form = connectedWindow();
-    if (!findings.check(form->MSComm1->PortOpen(), name + u"/connect"_qs,
-                        u"the window connected to "_qs + board.path()))
+    ConnectedBoard session;
+    if (!session.connected(findings, name))
         return findings.exitCode();
+    PtyBoard &board = session.board;
+    const BoxCounter &boxes = session.boxes;
+    const std::unique_ptr<TForm1> &form = session.form;
 
     constexpr int presses = 10000;
     TSpeedButton *const buttons[] = {form->R1Onbtn, form->R1Offbtn, form->R2Onbtn,

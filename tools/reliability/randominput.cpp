@@ -21,13 +21,12 @@ int runRandomInput(const Options &options)
 {
     Findings findings;
     const QString name = u"input/random bytes"_qs;
-    PtyBoard board;
-    setCom1(board.path());
-    BoxCounter boxes;
-    auto form = connectedWindow();
-    if (!findings.check(form->MSComm1->PortOpen(), name + u"/connect"_qs,
-                        u"the window connected to "_qs + board.path()))
+    ConnectedBoard session;
+    if (!session.connected(findings, name))
         return findings.exitCode();
+    PtyBoard &board = session.board;
+    const BoxCounter &boxes = session.boxes;
+    const std::unique_ptr<TForm1> &form = session.form;
 
     const std::uint32_t seed = std::random_device{}();
     findings.note(name, u"seed %1"_qs.arg(seed));

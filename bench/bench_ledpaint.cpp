@@ -1,8 +1,12 @@
 // Time and heap allocations of one paint of an LED: the off-screen image,
-// the drawing and the copy to the surface. Run with QT_QPA_PLATFORM=offscreen.
+// the drawing and the copy to the surface. Runs on the offscreen platform
+// with two screens, of display scale 1 and 2.
 #include "controls/LED/led.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -65,10 +69,48 @@ void BM_PaintOpaque40BothBevels(benchmark::State &state)
 }
 BENCHMARK(BM_PaintOpaque40BothBevels);
 
+// The panel's 15 x 15 LED on a screen of scale 2 paints a lamp of 30 x 30
+// device pixels.
+void BM_PaintAtScale2Default15(benchmark::State &state)
+{
+    QWidget window;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen->devicePixelRatio() == 2.0)
+            window.setScreen(screen);
+    }
+    auto *led = new BenchLED;
+    led->setParent(&window);
+    led->setLEDOn(true);
+    if (led->deviceSize() != QSize(30, 30)) {
+        state.SkipWithError("no screen of scale 2");
+        return;
+    }
+    runPaint(state, *led);
+}
+BENCHMARK(BM_PaintAtScale2Default15);
+
+bool useScreensOfScale1And2(QTemporaryDir &dir)
+{
+    QFile file(dir.filePath(u"screens.json"_qs));
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(R"({"screens": [
+        {"name": "dpi96", "x": 0, "y": 0, "width": 1000, "height": 800, "logicalDpi": 96},
+        {"name": "dpi192", "x": 1000, "y": 0, "width": 1000, "height": 800, "logicalDpi": 192}
+    ]})");
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(file.fileName()));
+    qunsetenv("QT_SCALE_FACTOR");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    QTemporaryDir screens;
+    if (!useScreensOfScale1And2(screens))
+        return 1;
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -34,7 +34,7 @@ QList<quint32> windowIds(const QString &xdotoolOutput)
 
 } // namespace
 
-XSession::XSession()
+XSession::XSession(QSize screenSize) : m_screenSize(screenSize)
 {
     QTemporaryDir runtimeDir(QDir::temp().filePath(u"tervane-e2e-XXXXXX"_qs));
     runtimeDir.setAutoRemove(false);
@@ -64,8 +64,9 @@ QString XSession::startServer()
     m_server->setStandardErrorFile(QDir(m_runtimeDir).filePath(u"xvfb.log"_qs),
                                    QIODevice::Append);
     // -displayfd picks a free display and writes its number once it listens.
-    m_server->start(u"Xvfb"_qs, {u"-displayfd"_qs, u"1"_qs, u"-screen"_qs, u"0"_qs,
-                                 u"1280x1024x24"_qs, u"-nolisten"_qs, u"tcp"_qs});
+    const QString screen = u"%1x%2x24"_qs.arg(m_screenSize.width()).arg(m_screenSize.height());
+    m_server->start(u"Xvfb"_qs, {u"-displayfd"_qs, u"1"_qs, u"-screen"_qs, u"0"_qs, screen,
+                                 u"-nolisten"_qs, u"tcp"_qs});
     if (!m_server->waitForStarted(5000))
         return QString();
     QByteArray output;

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +17,8 @@
 class XSession
 {
 public:
-    XSession();
+    // A screen large enough for the panel at the display scales tried.
+    explicit XSession(QSize screenSize = QSize(1280, 1024));
     ~XSession();
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
@@ -60,4 +62,5 @@ private:
     std::unique_ptr<QProcess> m_server;
     QString m_display;
     QString m_runtimeDir;
+    QSize m_screenSize;
 };

@@ -1,7 +1,10 @@
 // Shows every LED shape lit and unlit, transparent and opaque with each
 // kind of bevel. With --screenshot FILE it saves a picture of the window
-// and exits (works on the offscreen platform).
+// and exits (works on the offscreen platform). With --scale S it shows the
+// window at the display scale S, as a desktop set to that scale would (the
+// picture then has S times as many pixels each way).
 #include "controls/LED/led.h"
+#include "toolkit/displayscale.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -9,7 +12,22 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <cstring>
+
 namespace {
+
+// Qt takes its scale factor from the environment when the application
+// object is made, so the option is read before there is one.
+QByteArray scaleOption(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
+            return argv[i + 1];
+        if (std::strncmp(argv[i], "--scale=", 8) == 0)
+            return argv[i] + 8;
+    }
+    return QByteArray();
+}
 
 struct Style
 {
@@ -33,9 +51,19 @@ QLabel *caption(const QString &text, QWidget *parent)
 
 int main(int argc, char **argv)
 {
+    const QByteArray scale = scaleOption(argc, argv);
+    if (!scale.isEmpty()) {
+        qputenv("QT_SCALE_FACTOR", scale);
+        qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    }
+    UseDesktopScale();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
+    const QCommandLineOption scaleArgument(
+            u"scale"_qs, u"Show the window at this display scale, for example 2 or 1.25."_qs,
+            u"factor"_qs);
+    parser.addOption(scaleArgument);
     const QCommandLineOption screenshot(u"screenshot"_qs,
                                         u"Save the window as a PNG and exit."_qs, u"file"_qs);
     parser.addOption(screenshot);

@@ -1,0 +1,247 @@
+#include "ptyboard.h"
+#include "xsession.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTest>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+// The real panel on a desktop that scales: by Xft.dpi, as desktops set it
+// for their users, and by QT_SCALE_FACTOR. The whole window scales, and the
+// input LEDs are drawn sharp at the scale: their outline one device pixel.
+namespace {
+
+const QString title = u"Tervane Control"_qs;
+
+// Client coordinates at scale 1.
+constexpr QPoint com1Radio(8 + 63 + 10, 8 + 21);
+constexpr QPoint connectButton(352 + 24, 8 + 16);
+const QRect statusText(64, 288, 130, 13);
+constexpr QPoint led1(120, 200);
+constexpr int ledSide = 15;
+
+constexpr QRgb red = qRgb(255, 0, 0);
+constexpr QRgb lime = qRgb(0, 255, 0);
+constexpr QRgb gray = qRgb(128, 128, 128);
+
+int scaled(int value, qreal scale)
+{
+    return qRound(value * scale);
+}
+
+QPoint scaled(QPoint point, qreal scale)
+{
+    return { scaled(point.x(), scale), scaled(point.y(), scale) };
+}
+
+int countPixels(const QImage &image, const QRect &area, QRgb colour)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += image.pixel(x, y) == colour ? 1 : 0;
+    return count;
+}
+
+// The X resources of the session's screen, as xrdb sets them at log-in.
+// The connection stays open while they are needed: Xvfb resets when its
+// last client leaves, and the reset deletes every property of the root
+// window. A connection made while such a reset is under way is dropped, so
+// it is tried again until the resources read back.
+class XResources {
+public:
+    XResources(const QString &display, const QByteArray &resources)
+    {
+        QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            m_connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+            if (set(resources))
+                return;
+            xcb_disconnect(m_connection);
+            m_connection = nullptr;
+            QThread::msleep(100);
+        }
+    }
+    ~XResources()
+    {
+        if (m_connection)
+            xcb_disconnect(m_connection);
+    }
+    XResources(const XResources &) = delete;
+    XResources &operator=(const XResources &) = delete;
+
+    bool isSet() const { return m_connection != nullptr; }
+
+private:
+    bool set(const QByteArray &resources)
+    {
+        if (xcb_connection_has_error(m_connection))
+            return false;
+        const char name[] = "RESOURCE_MANAGER";
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(m_connection,
+            xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        bool readBack = false;
+        if (atom && screen) {
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, screen->root, atom->atom,
+                XCB_ATOM_STRING, 8, uint32_t(resources.size()), resources.constData());
+            xcb_get_property_reply_t *property = xcb_get_property_reply(m_connection,
+                xcb_get_property(m_connection, 0, screen->root, atom->atom, XCB_ATOM_STRING, 0,
+                    uint32_t(resources.size())),
+                nullptr);
+            readBack = property
+                && QByteArray(static_cast<const char *>(xcb_get_property_value(property)),
+                       xcb_get_property_value_length(property))
+                    == resources;
+            std::free(property);
+        }
+        std::free(atom);
+        return readBack && !xcb_connection_has_error(m_connection);
+    }
+
+    xcb_connection_t *m_connection = nullptr;
+};
+
+// The colours along one line of pixels, from `from` in steps of `step`.
+QList<QRgb> run(const QImage &image, QPoint from, QPoint step, int count)
+{
+    QList<QRgb> colours;
+    for (int i = 0; i < count; ++i)
+        colours.append(image.pixel(from + i * step) | 0xFF000000u);
+    return colours;
+}
+
+} // namespace
+
+class tst_E2eScale : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void scaledPanel_data();
+    void scaledPanel();
+
+private:
+    std::unique_ptr<XSession> m_session;
+    std::unique_ptr<XResources> m_resources;
+    std::unique_ptr<PtyBoard> m_board;
+    std::unique_ptr<QProcess> m_panel;
+};
+
+void tst_E2eScale::init()
+{
+    // Room for the window at scale 2: 1046 x 618 at 646, 226.
+    m_session = std::make_unique<XSession>(QSize(1920, 1200));
+    QVERIFY2(m_session->isValid(), "Xvfb did not start");
+    m_board = std::make_unique<PtyBoard>();
+    QVERIFY(m_board->isValid());
+}
+
+void tst_E2eScale::cleanup()
+{
+    if (m_panel && m_panel->state() != QProcess::NotRunning) {
+        m_panel->kill();
+        m_panel->waitForFinished();
+    }
+    m_panel.reset();
+    m_board.reset();
+    m_resources.reset();
+    m_session.reset();
+}
+
+void tst_E2eScale::scaledPanel_data()
+{
+    QTest::addColumn<QByteArray>("resources");
+    QTest::addColumn<QString>("scaleFactor");
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("Xft.dpi 120 gives 1.25") << QByteArray("Xft.dpi:\t120\n") << QString() << 1.25;
+    QTest::newRow("QT_SCALE_FACTOR=2") << QByteArray() << u"2"_qs << 2.0;
+}
+
+void tst_E2eScale::scaledPanel()
+{
+    QFETCH(QByteArray, resources);
+    QFETCH(QString, scaleFactor);
+    QFETCH(qreal, scale);
+
+    if (!resources.isEmpty()) {
+        m_resources = std::make_unique<XResources>(m_session->display(), resources);
+        QVERIFY(m_resources->isSet());
+    }
+    QProcessEnvironment environment = m_session->environment();
+    for (const char *variable :
+        { "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_SCALE_FACTOR_ROUNDING_POLICY",
+            "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI", "QT_USE_PHYSICAL_DPI" })
+        environment.remove(QString::fromLatin1(variable));
+    if (!scaleFactor.isEmpty())
+        environment.insert(u"QT_SCALE_FACTOR"_qs, scaleFactor);
+    environment.insert(u"TERVANE_COM1"_qs, m_board->path());
+    m_panel = std::make_unique<QProcess>();
+    m_panel->setProcessEnvironment(environment);
+    m_panel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_panel->start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), {});
+    QVERIFY(m_panel->waitForStarted());
+
+    // The frame's place and the client size, 323, 113 and 523 x 309 at
+    // scale 1, follow the scale (there is no window manager, so the frame
+    // is the client window).
+    const quint32 window = m_session->waitForWindow(title);
+    QVERIFY2(window != 0, "the panel's window did not appear");
+    const QRect expected(
+        scaled(QPoint(323, 113), scale), QSize(scaled(523, scale), scaled(309, scale)));
+    QTRY_COMPARE(m_session->windowGeometry(window), expected);
+
+    // Connect at the scaled places of the controls.
+    m_session->click(window, scaled(com1Radio, scale));
+    m_session->click(window, scaled(connectButton, scale));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_board->lockFilePath()), 10000);
+    const QRect status(scaled(statusText.topLeft(), scale),
+        QSize(scaled(statusText.width(), scale), scaled(statusText.height(), scale)));
+    QTRY_VERIFY_WITH_TIMEOUT(countPixels(m_session->screenshot(window), status, lime) > 10, 10000);
+
+    // Input 1 on: the first LED lights. Its outline is one device pixel on
+    // each side of its middle row and column, with the lamp's red beside it
+    // and the window's face outside it.
+    m_board->send("A");
+    const QPoint origin = scaled(led1, scale);
+    const int side = scaled(ledSide, scale);
+    const QPoint centre = origin + QPoint(side / 2, side / 2);
+    QImage shot;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (shot = m_session->screenshot(window), shot.pixel(centre + QPoint(side / 4, 0)) == red),
+        10000);
+    QCOMPARE(shot.size(), expected.size());
+    const QRgb face = shot.pixel(origin - QPoint(2, 2));
+    QVERIFY(face != gray && face != red);
+    const int middle = side / 2;
+    // Left to right along the middle row, top to bottom along the middle column.
+    const QList<QRgb> row
+        = run(shot, QPoint(origin.x() - 1, origin.y() + middle), { 1, 0 }, side + 2);
+    const QList<QRgb> column
+        = run(shot, QPoint(origin.x() + middle, origin.y() - 1), { 0, 1 }, side + 2);
+    for (const QList<QRgb> &line : { row, column }) {
+        QCOMPARE(line.first(), face);
+        QCOMPARE(line.at(1), gray);
+        QCOMPARE(line.at(2), red);
+        QCOMPARE(line.at(side - 1), red);
+        QCOMPARE(line.at(side), gray);
+        QCOMPARE(line.last(), face);
+    }
+
+    QVERIFY(m_session->requestClose(window));
+    if (!m_panel->waitForFinished(4000)) {
+        qWarning("the first close request was not seen; sending another");
+        QVERIFY(m_session->requestClose(window));
+        QVERIFY(m_panel->waitForFinished(10000));
+    }
+    QCOMPARE(m_panel->exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_E2eScale)
+#include "tst_e2e_scale.moc"

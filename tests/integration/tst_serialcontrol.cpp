@@ -449,7 +449,11 @@ void tst_SerialControl::deviceNames_data()
     QTest::newRow("a name of 256 bytes in a path") << u"256-byte name"_qs << QString() << tooLong;
     QTest::newRow("the pseudo-terminal multiplexer")
         << u"/dev/ptmx"_qs << QString()
-        << u"Com1 (/dev/ptmx) is not a serial device (it is the pseudo-terminal multiplexer: "
+        << u"Com1 (<name><which>) is not a serial device (it is the pseudo-terminal multiplexer: "
+           u"each opening makes a new pseudo-terminal with nothing on its other end)"_qs;
+    QTest::newRow("the multiplexer inside /dev/pts")
+        << u"/dev/pts/ptmx"_qs << QString()
+        << u"Com1 (<name><which>) is not a serial device (it is the pseudo-terminal multiplexer: "
            u"each opening makes a new pseudo-terminal with nothing on its other end)"_qs;
     QTest::newRow("held by its own name, opened through a link")
         << u"link"_qs << u"<pty>"_qs << u"Com1 (<name>, which is <pty>)"_qs + inUse;
@@ -525,6 +529,10 @@ void tst_SerialControl::deviceNames()
     const QString failure = failureOf([&] { openLikeConnect(serial); });
     message.replace(u"<name>"_qs, QFile::decodeName(path));
     message.replace(u"<pty>"_qs, board.path());
+    // In containers /dev/ptmx is often a link to the one in /dev/pts.
+    const QString canonical = QFileInfo(QFile::decodeName(path)).canonicalFilePath();
+    message.replace(u"<which>"_qs,
+                    canonical == QFile::decodeName(path) ? QString() : u", which is "_qs + canonical);
     QCOMPARE(failure, message);
     QCOMPARE(serial.PortOpen(), message.isEmpty());
     if (!message.isEmpty())

@@ -3,6 +3,7 @@
 #include "toolkit/exception.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -575,10 +576,16 @@ void tst_SerialControl::inputBeyondTheLimitIsDropped()
     openLikeConnect(serial);
     const QByteArray bytes = unrepeatedBytes(sent);
     board.send(bytes);
-    // Let every byte reach the serial control before anything is read.
-    QTRY_COMPARE_WITH_TIMEOUT(board.unreadByPanel(), 0, 10000);
-    QTest::qWait(50);
-    QTRY_COMPARE_WITH_TIMEOUT(board.unreadByPanel(), 0, 10000);
+    // Let every byte reach the serial control before anything is read: the
+    // pseudo-terminal must stay empty for a while, since bytes still on
+    // their way through it show up in bursts. A loaded machine may take long.
+    int emptyLooks = 0;
+    const QDeadlineTimer deadline(60000);
+    while (emptyLooks < 10 && !deadline.hasExpired()) {
+        QTest::qWait(20);
+        emptyLooks = board.unreadByPanel() == 0 ? emptyLooks + 1 : 0;
+    }
+    QVERIFY2(emptyLooks >= 10, "the serial control did not read the pseudo-terminal empty");
 
     const QString dropped = u"Com1 ("_qs + board.path()
         + u") sends faster than the panel reads: 262144 bytes are waiting, and what arrives "
@@ -596,7 +603,7 @@ void tst_SerialControl::inputBeyondTheLimitIsDropped()
 
     // Once read, the input takes bytes again, and does not repeat the report.
     board.send("+\x19");
-    settle(serial, 2);
+    QTRY_VERIFY_WITH_TIMEOUT(serial.InBufferCount() >= 2, 20000);
     QCOMPARE(serial.ReceiveData().toString(), u"+\x19"_qs);
 }
 

@@ -39,6 +39,13 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     font.setPixelSize(StoredLayout::FontPixelHeight);
     setFont(font);
     StoredLayout::CreateControls(*this);
+    // A device that vanished is closed by the serial control; the status line
+    // must not go on claiming the connection. The selection stays, so one
+    // press of Connect opens the device again once it is back.
+    connect(MSComm1, &TMSComm::deviceGone, this, [this] {
+        Statelbl->setCaption(u"Disconnected"_qs);
+        Statelbl->setFontColor(clRed);
+    });
     setClientSize(StoredLayout::ClientSize.width(), StoredLayout::ClientSize.height());
     placeFrameAt(StoredLayout::FramePosition.x(), StoredLayout::FramePosition.y());
 }

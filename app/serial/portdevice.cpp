@@ -1,21 +1,111 @@
 #include "app/serial/portdevice.h"
 
+#include <QFile>
 #include <QtGlobal>
 
-QString DevicePathForPort(int port)
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
+
+namespace {
+
+#ifdef Q_OS_UNIX
+// The pseudo-terminal multiplexer: character device 5, 2, both as /dev/ptmx
+// and as ptmx inside a devpts mount. Each opening makes a new pseudo-terminal
+// whose other end nothing holds.
+constexpr unsigned ptmxMajor = 5;
+constexpr unsigned ptmxMinor = 2;
+
+// QSerialPort names its lock file LCK.. followed by the device's name under
+// /dev, with every "/" made "_"; a file name has at most NAME_MAX bytes.
+bool lockFileNameFits(const QByteArray &target)
 {
-    const QString configured =
-        qEnvironmentVariable(QByteArray("TERVANE_COM" + QByteArray::number(port)).constData());
+    const QByteArray underDev("/dev/");
+    const qsizetype nameLength
+        = target.startsWith(underDev) ? target.size() - underDev.size() : target.size();
+    return qsizetype(sizeof "LCK..") - 1 + nameLength <= NAME_MAX;
+}
+#endif
+
+} // namespace
+
+QByteArray DeviceNameForPort(int port)
+{
+    const QByteArray configured
+        = qgetenv(QByteArray("TERVANE_COM" + QByteArray::number(port)).constData());
     if (!configured.isEmpty())
         return configured;
 #ifdef Q_OS_WIN
-    return u"COM%1"_qs.arg(port);
+    return "COM" + QByteArray::number(port);
 #else
-    return u"/dev/ttyS%1"_qs.arg(port - 1);
+    return "/dev/ttyS" + QByteArray::number(port - 1);
 #endif
+}
+
+QString DevicePathForPort(int port)
+{
+    return QFile::decodeName(DeviceNameForPort(port));
 }
 
 QString PortName(int port)
 {
     return u"Com%1"_qs.arg(port);
+}
+
+ResolvedDevice ResolveDevice(const QByteArray &name)
+{
+    ResolvedDevice device;
+#ifdef Q_OS_UNIX
+    QByteArray path = name;
+    if (!path.startsWith('/') && !path.startsWith("./") && !path.startsWith("../"))
+        path.prepend("/dev/");
+    if (path.size() >= PATH_MAX) {
+        device.status = ResolvedDevice::TooLong;
+        return device;
+    }
+    char resolved[PATH_MAX];
+    if (::realpath(path.constData(), resolved) == nullptr) {
+        const int error = errno;
+        switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            device.status = ResolvedDevice::Missing;
+            break;
+        case ENAMETOOLONG:
+            device.status = ResolvedDevice::TooLong;
+            break;
+        default:
+            device.status = ResolvedDevice::Unusable;
+            device.reason = qt_error_string(error);
+            break;
+        }
+        return device;
+    }
+    device.target = QByteArray(resolved);
+    struct stat info { };
+    if (::stat(resolved, &info) == 0 && S_ISCHR(info.st_mode) && ::major(info.st_rdev) == ptmxMajor
+        && ::minor(info.st_rdev) == ptmxMinor) {
+        device.status = ResolvedDevice::Multiplexer;
+        return device;
+    }
+    if (!lockFileNameFits(device.target)) {
+        device.status = ResolvedDevice::TooLong;
+        return device;
+    }
+    // QSerialPort takes the name as text and opens its local 8-bit form.
+    if (QFile::encodeName(QFile::decodeName(device.target)) != device.target) {
+        device.status = ResolvedDevice::Unusable;
+        device.reason = u"its name is not valid UTF-8"_qs;
+        return device;
+    }
+    device.status = ResolvedDevice::Found;
+#else
+    device.status = ResolvedDevice::Found;
+    device.target = name;
+#endif
+    return device;
 }

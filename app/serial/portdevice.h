@@ -1,11 +1,38 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The device that stands for port Com1 to Com4: the path in TERVANE_COMn when
 // that is set and not empty, else the platform's n-th serial port
-// (/dev/ttyS0 for Com1).
+// (/dev/ttyS0 for Com1). The name is kept as the bytes the environment
+// holds, so that a path that is not valid UTF-8 still names its file.
+QByteArray DeviceNameForPort(int port);
+
+// The same name as text, for messages and for display.
 QString DevicePathForPort(int port);
 
 // "Com2" for port 2.
 QString PortName(int port);
+
+// What a device name stands for on this system.
+struct ResolvedDevice
+{
+    enum Status {
+        Found, // `target` is the device, every symbolic link followed
+        Missing, // no file by that name, or a link that points to nothing
+        TooLong, // the path, a name in it, or its lock file name is too long
+        Multiplexer, // the pseudo-terminal multiplexer, not a serial line
+        Unusable, // some other reason, in `reason`
+    };
+
+    Status status = Missing;
+    QByteArray target;
+    QString reason;
+};
+
+// Follows every symbolic link in the name, as serial programs do before they
+// open and lock a device, so that one device has one lock under any of its
+// names (/dev/serial/by-id/... locks as LCK..ttyUSB0). A bare name such as
+// "ttyUSB0" is taken under /dev, as QSerialPort takes it.
+ResolvedDevice ResolveDevice(const QByteArray &name);

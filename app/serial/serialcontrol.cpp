@@ -5,6 +5,7 @@
 #include "toolkit/exception.h"
 
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 #include <limits>
 
@@ -55,12 +56,17 @@ void TMSComm::refuse(const QString &what) const
 
 QString TMSComm::portLabel() const
 {
-    return u"%1 (%2)"_qs.arg(PortName(m_commPort), devicePath());
+    // One arg() call with every piece: a path may hold "%1" of its own.
+    const QString given = QFile::decodeName(m_deviceName);
+    const QString target = QFile::decodeName(m_deviceTarget);
+    if (target.isEmpty() || target == given)
+        return u"%1 (%2)"_qs.arg(PortName(m_commPort), given);
+    return u"%1 (%2, which is %3)"_qs.arg(PortName(m_commPort), given, target);
 }
 
 QString TMSComm::devicePath() const
 {
-    return m_port.isOpen() ? m_openedDevice : DevicePathForPort(m_commPort);
+    return m_port.isOpen() ? QFile::decodeName(m_deviceName) : DevicePathForPort(m_commPort);
 }
 
 void TMSComm::setCommPort(short port)
@@ -120,9 +126,15 @@ void TMSComm::setPortOpen(bool open)
 void TMSComm::open()
 {
     const LineSettings line = ParseLineSettings(m_settings);
-    const QString path = DevicePathForPort(m_commPort);
     m_pendingFailure.clear();
-    m_port.setPortName(path);
+    m_deviceName = DeviceNameForPort(m_commPort);
+    const ResolvedDevice device = ResolveDevice(m_deviceName);
+    m_deviceTarget = device.target;
+    if (device.status != ResolvedDevice::Found)
+        refuseUnresolved(device);
+    // QSerialPort names its lock after the name it opens: the resolved one
+    // is the same for every path that leads to the device.
+    m_port.setPortName(QFile::decodeName(device.target));
     m_port.setBaudRate(line.baudRate);
     m_port.setParity(line.parity);
     m_port.setDataBits(line.dataBits);
@@ -130,9 +142,9 @@ void TMSComm::open()
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!m_port.open(QIODevice::ReadWrite))
         refuseOpen();
-    m_openedDevice = path;
     m_input.clear();
     m_inputStart = 0;
+    m_overflowReported = false;
     try {
         applyModemLines();
     } catch (...) {
@@ -141,15 +153,44 @@ void TMSComm::open()
     }
 }
 
+void TMSComm::refuseUnresolved(const ResolvedDevice &device)
+{
+    const QString label = portLabel();
+    switch (device.status) {
+    case ResolvedDevice::Found:
+        break;
+    case ResolvedDevice::Missing:
+        refuseMissing();
+    case ResolvedDevice::TooLong:
+        if (device.target.isEmpty())
+            refuse(u"%1: the device path in TERVANE_COM%2 is too long (a path may have at most "
+                   u"4095 bytes, each name in it at most 255): give a shorter path to the "
+                   u"device"_qs.arg(PortName(m_commPort), QString::number(m_commPort)));
+        refuse(u"%1 cannot be locked: its name is too long for a lock file (at most 250 bytes "
+               u"after /dev/)"_qs.arg(label));
+    case ResolvedDevice::Multiplexer:
+        refuse(u"%1 is not a serial device (it is the pseudo-terminal multiplexer: each opening "
+               u"makes a new pseudo-terminal with nothing on its other end)"_qs.arg(label));
+    case ResolvedDevice::Unusable:
+        refuse(u"%1 could not be opened: %2"_qs.arg(label, device.reason));
+    }
+    refuse(u"%1 could not be opened"_qs.arg(label));
+}
+
+void TMSComm::refuseMissing()
+{
+    refuse(u"%1 does not exist: check that the board's cable or adapter is plugged in, or set "
+           u"TERVANE_COM%2 to its device"_qs.arg(portLabel(), QString::number(m_commPort)));
+}
+
 void TMSComm::refuseOpen()
 {
     const QString label = portLabel();
-    const QString path = devicePath();
+    const QString path = QFile::decodeName(m_deviceTarget);
     const QString reason = m_port.errorString();
     switch (m_port.error()) {
     case QSerialPort::DeviceNotFoundError:
-        refuse(u"%1 does not exist: check that the board's cable or adapter is plugged in, "
-               u"or set TERVANE_COM%2 to its device"_qs.arg(label).arg(m_commPort));
+        refuseMissing();
     case QSerialPort::PermissionError:
         if (QFileInfo::exists(path) && !mayReadAndWrite(path))
             refuse(u"%1: permission denied; add your user to the dialout group "
@@ -178,14 +219,17 @@ void TMSComm::applyModemLines()
 
 void TMSComm::close()
 {
+    if (m_port.isOpen()) {
+        // Bytes already handed to TransmitData still leave before the port
+        // closes. A device that fails meanwhile is closed anyway: that is
+        // no news to whoever asked for the close.
+        const QScopedValueRollback<bool> closing(m_closing, true);
+        m_port.flush();
+        if (m_port.isOpen() && m_port.bytesToWrite() > 0)
+            m_port.waitForBytesWritten(100);
+        m_port.close();
+    }
     m_pendingFailure.clear();
-    if (!m_port.isOpen())
-        return;
-    // Bytes already handed to TransmitData still leave before the port closes.
-    m_port.flush();
-    if (m_port.bytesToWrite() > 0)
-        m_port.waitForBytesWritten(100);
-    m_port.close();
     m_input.clear();
     m_inputStart = 0;
 }
@@ -203,12 +247,24 @@ void TMSComm::takeInput()
         m_input.remove(0, m_inputStart);
         m_inputStart = 0;
     }
-    m_input.append(arrived);
+    // A board that sends faster than the ticks read would otherwise grow
+    // the array without end. Dropping the newest bytes keeps the waiting
+    // ones where they are, so they are still read in their own frames.
+    const qsizetype room = InputLimit - (m_input.size() - m_inputStart);
+    m_input.append(arrived.constData(), qMin(room, arrived.size()));
+    if (arrived.size() > room && !m_overflowReported) {
+        m_overflowReported = true;
+        if (m_pendingFailure.isEmpty())
+            m_pendingFailure = u"%1 sends faster than the panel reads: %2 bytes are waiting, and "
+                               u"what arrives beyond them is dropped until they are read (one "
+                               u"report each 10 ms)"_qs.arg(portLabel(),
+                                                            QString::number(InputLimit));
+    }
 }
 
 void TMSComm::onPortError(QSerialPort::SerialPortError error)
 {
-    if (!m_port.isOpen())
+    if (!m_port.isOpen() || m_closing)
         return;
     switch (error) {
     case QSerialPort::ReadError:
@@ -224,6 +280,7 @@ void TMSComm::onPortError(QSerialPort::SerialPortError error)
     m_port.close();
     m_pendingFailure = u"%1 is gone: the device was removed or closed; connect again when it "
                        u"is back"_qs.arg(label);
+    Q_EMIT deviceGone();
 }
 
 void TMSComm::raisePendingFailure()

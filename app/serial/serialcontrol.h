@@ -5,19 +5,35 @@
 #include <QString>
 #include <QVariant>
 
+struct ResolvedDevice;
+
 // The serial control: one serial port behind a small set of properties.
 // Properties written while the port is closed are kept and applied at the
 // next opening. Every refusal raises Exception with a message that names the
 // port and its device and says what went wrong.
 //
+// The device is opened and locked by its resolved name (every symbolic link
+// followed), so one device has one lock whichever name leads to it; messages
+// name the path the operator gave and, beside it, the device it leads to.
+//
 // A device that fails while open (a USB adapter pulled, the far side of a
-// pseudo-terminal closed) is closed at once; the next use raises one error
-// that says the device is gone, and from then on the port counts as closed.
+// pseudo-terminal closed) is closed at once and deviceGone() is emitted; the
+// next use raises one error that says the device is gone, and from then on
+// the port counts as closed. Closing on request leaves no failure behind.
+//
+// Input waits in an array of at most InputLimit bytes. What arrives while it
+// is full is dropped, and the next use says so once for this opening; the
+// bytes kept are never cut or moved, so they are read in the same frames as
+// without the limit.
 class TMSComm : public QObject
 {
     Q_OBJECT
 
 public:
+    // 256 KiB: over five minutes of a board that sends at the full 9600-baud
+    // line rate (960 bytes a second) to a panel that reads 200 a second.
+    static constexpr qsizetype InputLimit = 256 * 1024;
+
     explicit TMSComm(QObject *owner = nullptr);
     ~TMSComm() override;
 
@@ -49,8 +65,13 @@ public:
     // first, as a text of one character per byte, removed from the input.
     QVariant ReceiveData();
 
-    // The device that was opened, or that the next opening will open.
+    // The device path as the operator gave it: of the port that was opened,
+    // or of the port that the next opening will open.
     QString devicePath() const;
+
+Q_SIGNALS:
+    // The open device failed and has just been closed.
+    void deviceGone();
 
 private:
     void open();
@@ -61,6 +82,8 @@ private:
     void raisePendingFailure();
     QString portLabel() const;
     [[noreturn]] void refuse(const QString &what) const;
+    [[noreturn]] void refuseUnresolved(const ResolvedDevice &device);
+    [[noreturn]] void refuseMissing();
     [[noreturn]] void refuseOpen();
 
     QSerialPort m_port;
@@ -69,8 +92,13 @@ private:
     bool m_rtsEnable = false;
     QString m_settings = u"9600,n,8,1"_qs;
     short m_inputLen = 0;
-    QString m_openedDevice;
+    // The device name of the current opening as given, and the device it
+    // resolved to (empty when it did not resolve).
+    QByteArray m_deviceName;
+    QByteArray m_deviceTarget;
     QString m_pendingFailure;
+    bool m_closing = false;
+    bool m_overflowReported = false;
     // Bytes read from the device and not yet taken by ReceiveData, from
     // m_inputStart on.
     QByteArray m_input;

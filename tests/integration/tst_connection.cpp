@@ -46,6 +46,8 @@ private Q_SLOTS:
     void session_data();
     void session();
     void exitWhileOpenClosesWithoutTouchingThePort();
+    void vanishedDeviceShowsDisconnectedAtOnce_data();
+    void vanishedDeviceShowsDisconnectedAtOnce();
     void vanishedDeviceIsReportedOnceAndConnectWorksAgain();
 
 private:
@@ -207,6 +209,69 @@ void tst_Connection::vanishedDeviceIsReportedOnceAndConnectWorksAgain()
     QVERIFY(form.MSComm1->PortOpen());
     QCOMPARE(form.MSComm1->devicePath(), m_com1->path());
 }
+void tst_Connection::vanishedDeviceShowsDisconnectedAtOnce_data()
+{
+    QTest::addColumn<QStringList>("meanwhile"); // steps after connecting Com1
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("statusAfterConnect");
+    QTest::addColumn<TColor>("colorAfterConnect");
+    QTest::addColumn<QStringList>("noticesAfterConnect");
+
+    QTest::newRow("Com1 still selected: one Connect opens it again")
+        << QStringList() << 1 << u"Connected: Com1"_qs << clLime << QStringList();
+    QTest::newRow("Com2 chosen meanwhile: Connect opens Com2")
+        << QStringList{u"select 2"_qs} << 2 << u"Connected: Com2"_qs << clLime << QStringList();
+    QTest::newRow("None chosen meanwhile: Connect asks for a port")
+        << QStringList{u"select 0"_qs} << 0 << u"Disconnected"_qs << clRed
+        << QStringList{u"Please Select Com Port"_qs};
+}
+
+void tst_Connection::vanishedDeviceShowsDisconnectedAtOnce()
+{
+    QFETCH(QStringList, meanwhile);
+    QFETCH(int, selected);
+    QFETCH(QString, statusAfterConnect);
+    QFETCH(TColor, colorAfterConnect);
+    QFETCH(QStringList, noticesAfterConnect);
+
+    MessageBoxWatcher watcher;
+    TForm1 form;
+    form.show();
+    perform(form, u"select 1"_qs);
+    perform(form, u"connect"_qs);
+    QCOMPARE(form.Statelbl->Caption(), u"Connected: Com1"_qs);
+    for (const QString &step : meanwhile)
+        perform(form, step);
+    const QString path = m_com1->path();
+    m_com1->vanish();
+
+    // The moment the serial control closes the device, the status line says
+    // so, before any tick has touched the port; the selection stays.
+    QTRY_VERIFY(!form.MSComm1->PortOpen());
+    QCOMPARE(form.Statelbl->Caption(), u"Disconnected"_qs);
+    QCOMPARE(form.Statelbl->FontColor(), clRed);
+    QCOMPARE(form.ComSetRadio->ItemIndex(), selected);
+
+    // One report at the next tick, none after it.
+    const QString gone = u"Com1 ("_qs + path
+        + u") is gone: the device was removed or closed; connect again when it is back."_qs;
+    QTRY_COMPARE(watcher.count(), 1);
+    QCOMPARE(watcher.boxes().at(0).icon, QMessageBox::Critical);
+    QCOMPARE(watcher.texts(), QStringList{gone});
+    QTest::qWait(100);
+    QCOMPARE(watcher.count(), 1);
+    QCOMPARE(form.Statelbl->Caption(), u"Disconnected"_qs);
+
+    m_com1 = std::make_unique<PtyBoard>();
+    qputenv("TERVANE_COM1", m_com1->path().toLocal8Bit());
+    perform(form, u"connect"_qs);
+    QCOMPARE(watcher.texts(), QStringList{gone} + noticesAfterConnect);
+    QCOMPARE(form.Statelbl->Caption(), statusAfterConnect);
+    QCOMPARE(form.Statelbl->FontColor(), colorAfterConnect);
+    QCOMPARE(form.MSComm1->PortOpen(), selected != 0);
+    QCOMPARE(form.ComSetRadio->ItemIndex(), selected);
+}
+
 
 int main(int argc, char **argv)
 {

@@ -3,9 +3,16 @@
 #include "toolkit/exception.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -40,6 +47,33 @@ void settle(TMSComm &serial, int expected)
     QTRY_VERIFY_WITH_TIMEOUT(serial.InBufferCount() >= expected, 2000);
 }
 
+// Makes a symbolic link at the path (as bytes), and the folders it needs.
+bool makeLink(const QByteArray &link, const QString &target)
+{
+    const qsizetype slash = link.lastIndexOf('/');
+    QDir().mkpath(QFile::decodeName(link.left(slash)));
+    return ::symlink(QFile::encodeName(target).constData(), link.constData()) == 0;
+}
+
+// The lock file QSerialPort would take for a device opened by this name,
+// next to the board's own lock file.
+QString lockFileNamedAfter(const PtyBoard &board, const QString &name)
+{
+    QString flat = name.startsWith(u"/dev/") ? name.mid(5) : name;
+    flat.replace(u'/', u'_');
+    return QFileInfo(board.lockFilePath()).absolutePath() + u"/LCK.."_qs + flat;
+}
+
+// Bytes with no period that a cut or a shift could hide behind.
+QByteArray unrepeatedBytes(int count)
+{
+    QRandomGenerator random(20261216);
+    QByteArray bytes(count, Qt::Uninitialized);
+    for (char &byte : bytes)
+        byte = char(random.bounded(256));
+    return bytes;
+}
+
 } // namespace
 
 class tst_SerialControl : public QObject
@@ -61,6 +95,14 @@ private Q_SLOTS:
     void transmitDataQueuesItsBytes();
     void useWithoutOpenPortIsRefused();
     void vanishedDeviceIsClosedAndReportedOnce();
+    void closingLeavesNoFailureBehind_data();
+    void closingLeavesNoFailureBehind();
+    void messagesShowPathsExactly_data();
+    void messagesShowPathsExactly();
+    void deviceNames_data();
+    void deviceNames();
+    void inputBeyondTheLimitIsDropped_data();
+    void inputBeyondTheLimitIsDropped();
     void closingReleasesTheLock();
 };
 
@@ -282,6 +324,287 @@ void tst_SerialControl::vanishedDeviceIsClosedAndReportedOnce()
     QVERIFY(serial.PortOpen());
     again.send("7");
     settle(serial, 1);
+}
+
+void tst_SerialControl::closingLeavesNoFailureBehind_data()
+{
+    QTest::addColumn<bool>("bytesQueued");
+    QTest::addColumn<bool>("failureNoticed");
+    QTest::newRow("a byte queued when the device went") << true << false;
+    QTest::newRow("the device went unnoticed") << false << false;
+    QTest::newRow("the device went and was noticed") << false << true;
+    QTest::newRow("a byte queued, and the failure noticed") << true << true;
+}
+
+void tst_SerialControl::closingLeavesNoFailureBehind()
+{
+    QFETCH(bool, bytesQueued);
+    QFETCH(bool, failureNoticed);
+    PtyBoard board;
+    qputenv("TERVANE_COM1", board.path().toLocal8Bit());
+    TMSComm serial;
+    QSignalSpy gone(&serial, &TMSComm::deviceGone);
+    QVERIFY(gone.isValid());
+    openLikeConnect(serial);
+    board.vanish();
+    if (failureNoticed)
+        QTRY_VERIFY_WITH_TIMEOUT(!serial.PortOpen(), 2000);
+    else if (bytesQueued)
+        serial.setTransmitData(u"1"_qs);
+    // The operator disconnects: whatever went wrong before is no news now.
+    serial.setPortOpen(false);
+    serial.setDTREnable(false);
+    serial.setRTSEnable(false);
+    QCoreApplication::processEvents();
+    QCOMPARE(failureOf([&] { serial.InBufferCount(); }), QString());
+    QCOMPARE(failureOf([&] { serial.InBufferCount(); }), QString());
+    QVERIFY(!serial.PortOpen());
+    QCOMPARE(gone.count(), failureNoticed ? 1 : 0);
+}
+
+void tst_SerialControl::messagesShowPathsExactly_data()
+{
+    // Each name holds text that QString::arg would take for its own markers.
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("missing: %1%2") << QByteArray("nodir%1%2/dev") << u"missing"_qs;
+    QTest::newRow("missing: %2 alone") << QByteArray("dev%2") << u"missing"_qs;
+    QTest::newRow("missing: %n and %%") << QByteArray("dev%n%%x") << u"missing"_qs;
+    QTest::newRow("missing: %L1 and %99") << QByteArray("dev%L1%99") << u"missing"_qs;
+    QTest::newRow("not a serial device: %2%1") << QByteArray("file%2%1") << u"regular file"_qs;
+    QTest::newRow("in use: %1 through a link") << QByteArray("link%1") << u"held"_qs;
+    QTest::newRow("gone: %1%2%% through a link") << QByteArray("link%1%2%%") << u"vanished"_qs;
+}
+
+void tst_SerialControl::messagesShowPathsExactly()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, fault);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray path = QFile::encodeName(folder.path()) + '/' + name;
+    const QString shownPath = QString::fromUtf8(path);
+    auto board = std::make_unique<PtyBoard>();
+    TMSComm holder;
+    QString expected;
+    if (fault == u"missing") {
+        expected = u"Com1 ("_qs + shownPath
+            + u") does not exist: check that the board's cable or adapter is plugged in, "
+              u"or set TERVANE_COM1 to its device"_qs;
+    } else if (fault == u"regular file") {
+        QFile file(shownPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        expected = u"Com1 ("_qs + shownPath
+            + u") is not a serial device (Inappropriate ioctl for device)"_qs;
+    } else {
+        QVERIFY(makeLink(path, board->path()));
+        const QString label
+            = u"Com1 ("_qs + shownPath + u", which is "_qs + board->path() + u")"_qs;
+        if (fault == u"held") {
+            qputenv("TERVANE_COM1", board->path().toLocal8Bit());
+            openLikeConnect(holder);
+            expected = label
+                + u" is in use by another program: close that program and connect "
+                  u"again"_qs;
+        } else {
+            expected = label
+                + u" is gone: the device was removed or closed; connect again when "
+                  u"it is back"_qs;
+        }
+    }
+    qputenv("TERVANE_COM1", path);
+    TMSComm serial;
+    if (fault == u"vanished") {
+        openLikeConnect(serial);
+        board->vanish();
+        QTRY_VERIFY_WITH_TIMEOUT(!serial.PortOpen(), 2000);
+        QCOMPARE(failureOf([&] { serial.InBufferCount(); }), expected);
+    } else {
+        QCOMPARE(failureOf([&] { openLikeConnect(serial); }), expected);
+    }
+}
+
+void tst_SerialControl::deviceNames_data()
+{
+    // <pty> is the board's own device, <name> the path given in TERVANE_COM1.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("holder"); // what another control opened the board by
+    QTest::addColumn<QString>("message"); // empty: the board opens
+    const QString inUse = u" is in use by another program: close that program and connect again"_qs;
+    const QString tooLong = u"Com1: the device path in TERVANE_COM1 is too long (a path may have "
+                            u"at most 4095 bytes, each name in it at most 255): give a shorter "
+                            u"path to the device"_qs;
+
+    QTest::newRow("a link opens its device") << u"link"_qs << QString() << QString();
+    QTest::newRow("a link to a link") << u"link to a link"_qs << QString() << QString();
+    QTest::newRow("a link whose name is not UTF-8")
+        << u"non-UTF-8 link"_qs << QString() << QString();
+    QTest::newRow("a link at a path of 279 characters")
+        << u"279 characters"_qs << QString() << QString();
+    QTest::newRow("a bare name is taken under /dev") << u"bare name"_qs << QString() << QString();
+    QTest::newRow("a link to nothing")
+        << u"dangling link"_qs << QString()
+        << u"Com1 (<name>) does not exist: check that the board's cable or adapter is "
+           u"plugged in, or set TERVANE_COM1 to its device"_qs;
+    QTest::newRow("a path of 5000 characters") << u"5000 characters"_qs << QString() << tooLong;
+    QTest::newRow("a name of 256 bytes in a path") << u"256-byte name"_qs << QString() << tooLong;
+    QTest::newRow("the pseudo-terminal multiplexer")
+        << u"/dev/ptmx"_qs << QString()
+        << u"Com1 (<name><which>) is not a serial device (it is the pseudo-terminal multiplexer: "
+           u"each opening makes a new pseudo-terminal with nothing on its other end)"_qs;
+    QTest::newRow("the multiplexer inside /dev/pts")
+        << u"/dev/pts/ptmx"_qs << QString()
+        << u"Com1 (<name><which>) is not a serial device (it is the pseudo-terminal multiplexer: "
+           u"each opening makes a new pseudo-terminal with nothing on its other end)"_qs;
+    QTest::newRow("held by its own name, opened through a link")
+        << u"link"_qs << u"<pty>"_qs << u"Com1 (<name>, which is <pty>)"_qs + inUse;
+    QTest::newRow("held through a link, opened by its own name")
+        << u"<pty>"_qs << u"link"_qs << u"Com1 (<pty>)"_qs + inUse;
+    QTest::newRow("held through one link, opened through another")
+        << u"link"_qs << u"link to a link"_qs << u"Com1 (<name>, which is <pty>)"_qs + inUse;
+}
+
+void tst_SerialControl::deviceNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, holder);
+    QFETCH(QString, message);
+    PtyBoard board;
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray base = QFile::encodeName(folder.path());
+    const QByteArray link = base + "/link";
+    QVERIFY(makeLink(link, board.path()));
+    QVERIFY(makeLink(base + "/link to a link", QFile::decodeName(link)));
+
+    // The path given for each kind of name.
+    const auto pathFor = [&](const QString &kind) -> QByteArray {
+        if (kind == u"<pty>")
+            return board.path().toLocal8Bit();
+        if (kind == u"link" || kind == u"link to a link")
+            return base + '/' + kind.toUtf8();
+        if (kind == u"non-UTF-8 link") {
+            const QByteArray path = base + "/x\xe9";
+            return makeLink(path, board.path()) ? path : QByteArray();
+        }
+        if (kind == u"279 characters") {
+            QByteArray path = base + '/' + QByteArray(200, 'd') + '/';
+            path += QByteArray(279 - path.size(), 'l');
+            return makeLink(path, board.path()) ? path : QByteArray();
+        }
+        if (kind == u"bare name")
+            return board.path().mid(5).toLocal8Bit();
+        if (kind == u"dangling link") {
+            const QByteArray path = base + "/to nothing";
+            return makeLink(path, folder.path() + u"/nothing"_qs) ? path : QByteArray();
+        }
+        if (kind == u"5000 characters") {
+            QByteArray path = base;
+            while (path.size() < 5000)
+                path += '/' + QByteArray(100, 'p');
+            return path.left(5000);
+        }
+        if (kind == u"256-byte name")
+            return base + '/' + QByteArray(256, 'n');
+        return kind.toUtf8();
+    };
+    const QByteArray path = pathFor(name);
+    QVERIFY(!path.isEmpty());
+    // QTemporaryDir removes files by names as text: one that is not UTF-8
+    // goes by its bytes.
+    const auto removeLink = qScopeGuard([&] {
+        if (QFile::encodeName(QFile::decodeName(path)) != path)
+            ::unlink(path.constData());
+    });
+    if (name == u"279 characters")
+        QCOMPARE(path.size(), 279);
+
+    TMSComm other;
+    if (!holder.isEmpty()) {
+        qputenv("TERVANE_COM1", pathFor(holder));
+        openLikeConnect(other);
+        QVERIFY(other.PortOpen());
+    }
+    qputenv("TERVANE_COM1", path);
+    TMSComm serial;
+    const QString failure = failureOf([&] { openLikeConnect(serial); });
+    message.replace(u"<name>"_qs, QFile::decodeName(path));
+    message.replace(u"<pty>"_qs, board.path());
+    // In containers /dev/ptmx is often a link to the one in /dev/pts.
+    const QString canonical = QFileInfo(QFile::decodeName(path)).canonicalFilePath();
+    message.replace(u"<which>"_qs,
+                    canonical == QFile::decodeName(path) ? QString() : u", which is "_qs + canonical);
+    QCOMPARE(failure, message);
+    QCOMPARE(serial.PortOpen(), message.isEmpty());
+    if (!message.isEmpty())
+        return;
+
+    // The device is locked by its own name, as every other serial program
+    // locks it, and never by the path that led to it.
+    QCOMPARE(serial.devicePath(), QFile::decodeName(path));
+    QVERIFY(QFile::exists(board.lockFilePath()));
+    const QString lockNamedAfterPath = lockFileNamedAfter(board, QFile::decodeName(path));
+    if (lockNamedAfterPath != board.lockFilePath())
+        QVERIFY(!QFile::exists(lockNamedAfterPath));
+    board.send("7");
+    settle(serial, 1);
+    QCOMPARE(serial.ReceiveData().toString(), u"7"_qs);
+    serial.setTransmitData(u"2"_qs);
+    QCOMPARE(board.received(1, 2000), QByteArray("2"));
+    serial.setPortOpen(false);
+    QVERIFY(!QFile::exists(board.lockFilePath()));
+}
+
+void tst_SerialControl::inputBeyondTheLimitIsDropped_data()
+{
+    // The serial control keeps at most 262144 bytes waiting.
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("a minute's backlog of a full-rate board is kept whole") << 46080 << 46080;
+    QTest::newRow("exactly the limit: nothing dropped") << 262144 << 262144;
+    QTest::newRow("one byte over: that byte dropped") << 262145 << 262144;
+    QTest::newRow("a megabyte: the first 262144 bytes kept") << 1048576 << 262144;
+}
+
+void tst_SerialControl::inputBeyondTheLimitIsDropped()
+{
+    QFETCH(int, sent);
+    QFETCH(int, kept);
+    PtyBoard board;
+    qputenv("TERVANE_COM1", board.path().toLocal8Bit());
+    TMSComm serial;
+    openLikeConnect(serial);
+    const QByteArray bytes = unrepeatedBytes(sent);
+    board.send(bytes);
+    // Let every byte reach the serial control before anything is read: the
+    // pseudo-terminal must stay empty for a while, since bytes still on
+    // their way through it show up in bursts. A loaded machine may take long.
+    int emptyLooks = 0;
+    const QDeadlineTimer deadline(60000);
+    while (emptyLooks < 10 && !deadline.hasExpired()) {
+        QTest::qWait(20);
+        emptyLooks = board.unreadByPanel() == 0 ? emptyLooks + 1 : 0;
+    }
+    QVERIFY2(emptyLooks >= 10, "the serial control did not read the pseudo-terminal empty");
+
+    const QString dropped = u"Com1 ("_qs + board.path()
+        + u") sends faster than the panel reads: 262144 bytes are waiting, and what arrives "
+          u"beyond them is dropped until they are read (one report each 10 ms)"_qs;
+    QCOMPARE(failureOf([&] { serial.InBufferCount(); }), sent > kept ? dropped : QString());
+    // Said once; the port stays open and what was kept waits as it came.
+    QCOMPARE(failureOf([&] { serial.InBufferCount(); }), QString());
+    QVERIFY(serial.PortOpen());
+    serial.setInputLen(2);
+    QCOMPARE(serial.ReceiveData().toString().toLatin1(), bytes.left(2));
+    serial.setInputLen(0);
+    const QByteArray waiting = serial.ReceiveData().toString().toLatin1();
+    QCOMPARE(waiting.size() + 2, kept);
+    QVERIFY(waiting == bytes.mid(2, kept - 2));
+
+    // Once read, the input takes bytes again, and does not repeat the report.
+    board.send("+\x19");
+    QTRY_VERIFY_WITH_TIMEOUT(serial.InBufferCount() >= 2, 20000);
+    QCOMPARE(serial.ReceiveData().toString(), u"+\x19"_qs);
 }
 
 void tst_SerialControl::closingReleasesTheLock()

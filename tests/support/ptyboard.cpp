@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 PtyBoard::PtyBoard()
@@ -43,6 +44,11 @@ void PtyBoard::send(const QByteArray &bytes)
         } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
             return;
         } else {
+            // The pseudo-terminal is full. On the panel's own thread nothing
+            // reads it unless the event loop turns.
+            if (QCoreApplication::instance() != nullptr
+                && QThread::currentThread() == QCoreApplication::instance()->thread())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             pollfd writable{m_master, POLLOUT, 0};
             ::poll(&writable, 1, 10);
         }
@@ -66,6 +72,14 @@ QByteArray PtyBoard::received(int atLeast, int timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }
+}
+
+int PtyBoard::unreadByPanel() const
+{
+    int waiting = 0;
+    if (m_slave < 0 || ::ioctl(m_slave, FIONREAD, &waiting) != 0)
+        return 0;
+    return waiting;
 }
 
 termios PtyBoard::lineSettings() const

@@ -20,10 +20,14 @@ public:
     bool isValid() const { return m_master >= 0; }
     QString path() const { return m_path; }
 
+    // Writes every byte. While the pseudo-terminal is full, a call on the
+    // application's thread lets the event loop turn so that the panel reads.
     void send(const QByteArray &bytes);
     // Everything the panel has sent, waiting up to the timeout for at least
     // `atLeast` bytes to arrive.
     QByteArray received(int atLeast = 0, int timeoutMs = 0);
+    // Bytes sent that the panel's end has not read yet.
+    int unreadByPanel() const;
 
     // The line settings of the panel's end as the device has them now.
     termios lineSettings() const;

@@ -5,6 +5,7 @@
 #include "app/serial/serialcontrol.h"
 #include "ptyboard.h"
 #include "toolkit/application.h"
+#include "toolkit/exception.h"
 #include "toolkit/label.h"
 #include "toolkit/radiogroup.h"
 #include "toolkit/speedbutton.h"
@@ -77,24 +78,50 @@ char relayByte(int index)
     return BoardProtocol::BoardCommand(button / 2 + 1, button % 2 == 0);
 }
 
-void heldByAnotherProgram(Findings &findings)
+// A second process (the harness in a hold mode) holds the device by one
+// name while the window connects by another.
+void heldWhileConnecting(Findings &findings, const QString &name, const QString &holdMode,
+                         const QString &heldAs, const QString &connectAs, const QString &expected)
 {
-    const QString name = u"faults/held by another program"_qs;
-    PtyBoard board;
     QProcess holder;
     holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    holder.start(QCoreApplication::applicationFilePath(), {u"hold"_qs, board.path()});
+    holder.start(QCoreApplication::applicationFilePath(), {holdMode, heldAs});
     const bool held = runUntil([&] { return holder.canReadLine(); }, 10000)
             && holder.readLine().trimmed() == "held";
     if (findings.check(held, name + u"/holder"_qs,
-                       u"a second process (pid %1) holds %2"_qs.arg(holder.processId())
-                               .arg(board.path())))
-        connectFault(findings, name, board.path(), u"is in use by another program"_qs);
+                       u"a second process (pid %1, %2) holds %3"_qs.arg(
+                               QString::number(holder.processId()), holdMode, heldAs)))
+        connectFault(findings, name, connectAs, expected);
     holder.closeWriteChannel();
     if (!holder.waitForFinished(5000)) {
         holder.kill();
         holder.waitForFinished(5000);
     }
+}
+
+void heldByAnotherProgram(Findings &findings)
+{
+    PtyBoard board;
+    heldWhileConnecting(findings, u"faults/held by another program"_qs, u"hold"_qs, board.path(),
+                        board.path(), u"is in use by another program"_qs);
+}
+
+// Two panels on one device by different names: a link and the device's own
+// name, either way round. The lock is the device's, so the second is refused.
+void heldByAnotherPanelUnderAnotherName(Findings &findings)
+{
+    PtyBoard board;
+    QTemporaryDir folder;
+    const QString link = folder.path() + u"/com1"_qs;
+    QFile::link(board.path(), link);
+    const QString inUse = u"\\) is in use by another program"_qs;
+    heldWhileConnecting(findings, u"faults/held by another panel through a link"_qs,
+                        u"hold-panel"_qs, link, board.path(),
+                        u"^Com1 \\("_qs + QRegularExpression::escape(board.path()) + inUse);
+    heldWhileConnecting(findings, u"faults/held by another panel, connecting through a link"_qs,
+                        u"hold-panel"_qs, board.path(), link,
+                        u"^Com1 \\("_qs + QRegularExpression::escape(link) + u", which is "_qs
+                                + QRegularExpression::escape(board.path()) + inUse);
 }
 
 void notPermitted(Findings &findings)
@@ -149,6 +176,25 @@ int runHold(const QString &device)
     return 0;
 }
 
+int runHoldPanel(const QString &device)
+{
+    setCom1(device);
+    TMSComm serial;
+    try {
+        serial.setCommPort(1);
+        serial.setPortOpen(true);
+    } catch (const Exception &error) {
+        std::printf("failed: %s\n", qPrintable(error.message()));
+        return 1;
+    }
+    std::printf("held\n");
+    std::fflush(stdout);
+    char byte = 0;
+    while (::read(STDIN_FILENO, &byte, 1) > 0) {
+    }
+    return 0;
+}
+
 int runPermissionChild()
 {
     Findings findings;
@@ -166,6 +212,7 @@ int runFaults(const Options &)
     connectFault(findings, u"faults/not a serial device"_qs, u"/dev/null"_qs,
                  u"^Com1 \\(/dev/null\\) is not a serial device"_qs);
     heldByAnotherProgram(findings);
+    heldByAnotherPanelUnderAnotherName(findings);
     notPermitted(findings);
 
     const QString gone = u"is gone: the device was removed or closed; connect again"_qs;

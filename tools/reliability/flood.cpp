@@ -3,6 +3,7 @@
 #include "app/mainform.h"
 #include "app/serial/serialcontrol.h"
 #include "ptyboard.h"
+#include "toolkit/exception.h"
 #include "toolkit/label.h"
 #include "toolkit/timer.h"
 
@@ -183,6 +184,111 @@ int runFlood(const Options &options)
                            .arg(margin, 0, 'f', 1));
     findings.check(boxes.count() == 0, name + u"/no error report"_qs,
                    u"%1 boxes"_qs.arg(boxes.count()));
+    return findings.exitCode();
+}
+
+int runOverflow(const Options &options)
+{
+    Findings findings;
+    const QString name = u"overflow"_qs;
+    ConnectedBoard session;
+    if (!session.connected(findings, name))
+        return findings.exitCode();
+    PtyBoard &board = session.board;
+    const BoxCounter &boxes = session.boxes;
+    TForm1 &form = *session.form;
+
+    qint64 acted = 0;
+    qint64 outOfOrder = 0;
+    QString shown = form.R1lbl->Caption();
+    form.Timer1->setOnTimer([&](QObject *sender) {
+        form.Timer1Timer(sender);
+        const QString now = form.R1lbl->Caption();
+        if (now == shown)
+            return;
+        ++acted;
+        if (now != (acted % 2 == 1 ? u"Relay1 On"_qs : u"Relay1 Off"_qs))
+            ++outOfOrder;
+        shown = now;
+    });
+
+    const qint64 warmUpBytes = 400;
+    board.send(reportBytes(0, warmUpBytes));
+    runUntil([&] { return acted == warmUpBytes / 2; }, 20000);
+    runFor(500);
+    ::malloc_trim(0);
+    const double rssStart = residentMiB();
+    const double heapStart = heapInUseMiB();
+
+    // As fast as the pseudo-terminal takes it, far beyond the line rate. The
+    // writer repeats one chunk: the report pattern has a period of 4 bytes.
+    const qint64 floodBytes = qint64(options.longRun ? 1000 : 200) * 1000 * 1000;
+    const QByteArray chunk = reportBytes(0, 64 * 1024);
+    std::atomic<bool> done { false };
+    const double floodStart = wallSeconds();
+    std::thread writer([&] {
+        for (qint64 written = 0; written < floodBytes; written += chunk.size())
+            board.send(chunk.left(qMin<qint64>(chunk.size(), floodBytes - written)));
+        done = true;
+    });
+    double rssPeak = rssStart;
+    double heapPeak = heapStart;
+    while (!done) {
+        runFor(200);
+        rssPeak = qMax(rssPeak, residentMiB());
+        heapPeak = qMax(heapPeak, heapInUseMiB());
+    }
+    writer.join();
+    const double floodEnd = wallSeconds();
+    runUntil([&] { return board.unreadByPanel() == 0; }, 10000);
+    runFor(500);
+    rssPeak = qMax(rssPeak, residentMiB());
+    const double rssEnd = residentMiB();
+
+    // What waits now, read straight from the serial control: up to the
+    // first byte it dropped, it must be the stream as sent from the next
+    // frame on, so the ticks still read whole reports.
+    form.Timer1->setOnTimer([](QObject *) {});
+    const qint64 consumed = 2 * acted;
+    QByteArray waiting;
+    QString failure;
+    try {
+        form.MSComm1->setInputLen(0);
+        waiting = form.MSComm1->ReceiveData().toString().toLatin1();
+    } catch (const Exception &error) {
+        failure = error.message();
+    }
+    const qint64 contiguous = warmUpBytes + TMSComm::InputLimit - consumed;
+    const QByteArray expectedHead = reportBytes(consumed, contiguous);
+    const bool headKept = contiguous > 0 && waiting.startsWith(expectedHead);
+    const qint64 dropped = warmUpBytes + floodBytes - consumed - waiting.size();
+
+    findings.note(name,
+        u"%1 bytes sent in %2 s (%3 MB/s)"_qs.arg(floodBytes)
+            .arg(floodEnd - floodStart, 0, 'f', 1)
+            .arg(double(floodBytes) / 1e6 / (floodEnd - floodStart), 0, 'f', 1));
+    findings.check(rssPeak <= rssStart + 8 && heapPeak <= heapStart + 8,
+        name + u"/memory bounded"_qs,
+        u"RSS %1 MiB before the flood, %2 MiB at the peak, %3 MiB after it; heap in "
+        u"use %4 MiB before, %5 MiB at the peak (limit: 8 MiB more)"_qs.arg(rssStart, 0, 'f', 1)
+            .arg(rssPeak, 0, 'f', 1)
+            .arg(rssEnd, 0, 'f', 1)
+            .arg(heapStart, 0, 'f', 2)
+            .arg(heapPeak, 0, 'f', 1));
+    findings.check(headKept && outOfOrder == 0 && failure.isEmpty(), name + u"/framing kept"_qs,
+        u"%1 reports acted on, %2 out of order; %3 bytes waiting at the end, the "
+        u"first %4 of them the stream as sent: %5; %6 bytes dropped%7"_qs.arg(acted)
+            .arg(outOfOrder)
+            .arg(waiting.size())
+            .arg(contiguous)
+            .arg(headKept ? u"yes"_qs : u"NO"_qs)
+            .arg(dropped)
+            .arg(failure.isEmpty() ? QString() : u"; "_qs + failure));
+    const bool oneReport = boxes.count() == 1
+        && boxes.texts().at(0).contains(u"sends faster than the panel reads"_qs);
+    findings.check(oneReport, name + u"/said once"_qs,
+        u"%1 report(s)%2"_qs.arg(boxes.count())
+            .arg(boxes.count() > 0 ? u": "_qs + boxes.texts().join(u" | "_qs) : QString()));
     return findings.exitCode();
 }
 

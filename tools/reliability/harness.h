@@ -104,9 +104,11 @@ struct ConnectedBoard
     BoxCounter boxes;
     std::unique_ptr<TForm1> form;
 };
+int runOverflow(const Options &options);
 
 QString quoted(const QString &text);
 
+int runHoldPanel(const QString &device);
 int runFlood(const Options &options);
 int runFaults(const Options &options);
 int runPermissionChild();

@@ -15,9 +15,13 @@ status 1 when a check failed, 2 for a bad command line.
 Cases:
   flood          N seconds of relay reports at the 9600-baud line rate, then
                  the drain: every report acted on, in order; memory afterwards
+  overflow       200 MB of reports as fast as the line takes them (1000 MB
+                 with --long): memory stays bounded, what is kept keeps its
+                 framing, one report says bytes were dropped
   faults         device missing, not a serial device, held by another
-                 program, not permitted, vanishing while open, vanishing in
-                 a burst of presses, coming back
+                 program, held by another panel under another name, not
+                 permitted, vanishing while open, vanishing in a burst of
+                 presses, coming back
   input          N seconds of random bytes from the board: stays responsive
   presses        10000 relay presses: every byte at the board, in order
   led-paint      a paint loop over every LED shape (for memcheck)
@@ -51,6 +55,8 @@ int main(int argc, char **argv)
             }
         } else if (name == u"hold") {
             return runHold(arguments.at(i));
+        } else if (name == u"hold-panel") {
+            return runHoldPanel(arguments.at(i));
         } else {
             std::fputs(usage, stderr);
             return 2;
@@ -58,6 +64,8 @@ int main(int argc, char **argv)
     }
     if (name == u"flood")
         return runFlood(options);
+    if (name == u"overflow")
+        return runOverflow(options);
     if (name == u"faults")
         return runFaults(options);
     if (name == u"permission-child")

@@ -1,4 +1,5 @@
-# Installs the build into PREFIX and checks that each installed file is there.
+# Installs the build into PREFIX and checks that it holds exactly the
+# expected files: each one there, and nothing else.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -6,15 +7,26 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 set(expected
-  bin/tervane-panel
   bin/tervane-board-sim
+  bin/tervane-panel
   share/applications/tervane-panel.desktop
-  share/icons/hicolor/16x16/apps/tervane-panel.png
-  share/icons/hicolor/32x32/apps/tervane-panel.png
-  share/icons/hicolor/48x48/apps/tervane-panel.png
-  share/icons/hicolor/256x256/apps/tervane-panel.png)
-foreach(file ${expected})
-  if(NOT EXISTS ${PREFIX}/${file})
-    message(FATAL_ERROR "not installed: ${file}")
-  endif()
+  share/doc/tervane-panel/changelog.gz
+  share/doc/tervane-panel/copyright
+  share/man/man1/tervane-board-sim.1.gz
+  share/man/man1/tervane-panel.1.gz
+  share/metainfo/${APPSTREAM_ID}.metainfo.xml)
+foreach(side 16 22 24 32 48 64 128 256)
+  list(APPEND expected share/icons/hicolor/${side}x${side}/apps/tervane-panel.png)
 endforeach()
+file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${PREFIX} ${PREFIX}/*)
+list(SORT installed)
+list(SORT expected)
+if(NOT installed STREQUAL expected)
+  set(missing ${expected})
+  if(installed)
+    list(REMOVE_ITEM missing ${installed})
+  endif()
+  set(unexpected ${installed})
+  list(REMOVE_ITEM unexpected ${expected})
+  message(FATAL_ERROR "install tree differs: missing [${missing}], unexpected [${unexpected}]")
+endif()

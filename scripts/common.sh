@@ -4,9 +4,42 @@ TERVANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TERVANE_BUILD=${TERVANE_BUILD:-$TERVANE_ROOT/build}
 TERVANE_JOBS=${TERVANE_JOBS:-$(nproc)}
 
-tervane_build() { # <build-dir> [cmake options...]
+# The options of the main build folder. scripts/demo, scripts/test and
+# scripts/package all use them, so that each reuses what another has built:
+# a folder configured with other flags would compile everything again.
+TERVANE_BUILD_OPTIONS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTERVANE_WERROR=ON)
+
+say() { echo "== $*" >&2; }
+
+# tervane_configure <build-dir> [cmake options...]
+# Configures the folder unless it already is, with these options: a second
+# run starts building at once (the build itself re-runs CMake when a
+# CMakeLists.txt changed).
+tervane_configure() {
+    local dir=$1 stamp
+    shift
+    stamp="$*"
+    if [ -f "$dir/CMakeCache.txt" ] && [ "$(cat "$dir/.tervane-options" 2>/dev/null)" = "$stamp" ]; then
+        return 0
+    fi
+    cmake -S "$TERVANE_ROOT" -B "$dir" "$@" >/dev/null
+    printf '%s\n' "$stamp" >"$dir/.tervane-options"
+}
+
+# tervane_build <build-dir> [cmake options...]
+# Configures the folder (RelWithDebInfo unless the options say otherwise) and
+# builds everything in it.
+tervane_build() {
     local dir=$1
     shift
-    cmake -S "$TERVANE_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    tervane_configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
     cmake --build "$dir" -j "$TERVANE_JOBS"
+}
+
+# tervane_build_targets <build-dir> <target...>: builds only these targets of
+# a configured folder, with make's progress lines.
+tervane_build_targets() {
+    local dir=$1
+    shift
+    cmake --build "$dir" -j "$TERVANE_JOBS" --target "$@"
 }

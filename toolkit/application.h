@@ -40,8 +40,9 @@ public:
     void quitAtOnce();
     bool isQuitting() const { return m_quitting; }
 
-    // SIGINT and SIGTERM end the program through quitAtOnce, so that it
-    // releases what it holds on its normal path.
+    // SIGINT, SIGTERM and SIGHUP (the terminal that started the program went
+    // away) end the program through quitAtOnce, so that it releases what it
+    // holds on its normal path.
     void closeAllWindowsOnTerminationSignal();
 
 private:

@@ -12,25 +12,95 @@
 #include <cstdio>
 #include <cstdlib>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
-QtMessageHandler previousHandler = nullptr;
+// Watches Qt's messages while the application object is made, the only time
+// Qt can find that there is no display. Qt would then end the process with
+// abort() after advising to reinstall; the panel ends with its start-up
+// failure instead: one line on stderr that names what it looked for, and
+// exit code 1. The messages that lead up to it (which plugin failed to
+// connect) are held back and dropped then; after a good start they are
+// passed on as they came, and Qt's own handling of messages is restored.
+class StartupMessages {
+public:
+    StartupMessages() { s_previous = qInstallMessageHandler(handle); }
+    ~StartupMessages() { end(); }
+    StartupMessages(const StartupMessages &) = delete;
+    StartupMessages &operator=(const StartupMessages &) = delete;
 
-// Qt ends the process with abort() on a fatal error, such as no display to
-// connect to. The panel ends with its start-up failure instead: one line on
-// stderr and exit code 1.
-void endOnFatalMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type != QtFatalMsg) {
-        if (previousHandler)
-            previousHandler(type, context, text);
-        return;
+    void end()
+    {
+        if (!s_previous)
+            return;
+        qInstallMessageHandler(s_previous);
+        const std::vector<Held> held = std::move(s_held);
+        s_held.clear();
+        for (const Held &message : held) {
+            const QMessageLogContext context(orNull(message.file), message.line,
+                orNull(message.function), orNull(message.category));
+            s_previous(message.type, context, message.text);
+        }
+        s_previous = nullptr;
     }
-    std::fprintf(stderr, "tervane-panel: Application Error: %s\n", qPrintable(text));
-    std::fflush(stderr);
-    std::_Exit(1);
-}
+
+private:
+    struct Held {
+        QtMsgType type;
+        QByteArray file;
+        int line;
+        QByteArray function;
+        QByteArray category;
+        QString text;
+    };
+
+    static const char *orNull(const QByteArray &text)
+    {
+        return text.isNull() ? nullptr : text.constData();
+    }
+
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtFatalMsg)
+            endStartup(text);
+        // Qt looks for a sandbox's marker file in the runtime folder while it
+        // picks its platform; the panel itself keeps nothing there, so a
+        // start outside a desktop session, without that folder, is no fault.
+        if (text.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR not set"))
+            return;
+        s_held.push_back({ type, QByteArray(context.file), context.line,
+            QByteArray(context.function), QByteArray(context.category), text });
+    }
+
+    [[noreturn]] static void endStartup(const QString &text)
+    {
+        QString line;
+        if (text.contains(u"platform plugin")) {
+            line = u"no display could be opened ("_qs + describe("DISPLAY") + u", "_qs
+                + describe("WAYLAND_DISPLAY");
+            if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+                line += u", "_qs + describe("QT_QPA_PLATFORM");
+            line += u')';
+        } else {
+            line = text.section(u'\n', 0, 0);
+        }
+        std::fprintf(stderr, "tervane-panel: Application Error: %s\n", qPrintable(line));
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+
+    static QString describe(const char *variable)
+    {
+        const QString name = QString::fromLatin1(variable);
+        if (!qEnvironmentVariableIsSet(variable))
+            return name + u" is not set"_qs;
+        return name + u" is \""_qs + qEnvironmentVariable(variable) + u'"';
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline std::vector<Held> s_held;
+};
 
 void reportStartupFailure(const std::exception &error)
 {
@@ -51,11 +121,19 @@ std::unique_ptr<TForm1> createMainWindow()
 
 } // namespace
 
-int RunPanel(int &argc, char **argv, const MainFormFactory &createMainForm)
+int RunPanel(int argc, char **argv, const MainFormFactory &createMainForm)
 {
-    previousHandler = qInstallMessageHandler(endOnFatalMessage);
+    // Qt takes its own options (-style, -qwindowgeometry, -reverse, ...) from
+    // the command line it is given; the panel reads none, so Qt gets only
+    // the program's name.
+    static char fallbackName[] = "tervane-panel";
+    char *qtArgv[] = { argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr };
+    int qtArgc = 1;
+
+    StartupMessages startupMessages;
     UseDesktopScale();
-    TApplication app(argc, argv);
+    TApplication app(qtArgc, qtArgv);
+    startupMessages.end();
     TApplication::setDesktopFileName(u"tervane-panel"_qs);
     TApplication::setWindowIcon(PixelArtIcon(u":/icons/mainicon.ico"_qs));
     app.closeAllWindowsOnTerminationSignal();

@@ -1,5 +1,7 @@
 #include "toolkit/form.h"
 
+#include "toolkit/x11motifhints.h"
+
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -33,6 +35,16 @@ void TForm::alignTop(QWidget *control)
 {
     m_alignedTop.push_back(control);
     layoutClient();
+}
+
+bool TForm::event(QEvent *event)
+{
+    // Qt rewrites the window manager hints from the window flags when it
+    // makes the native window; ours go on top, before the window is mapped.
+    if (event->type() == QEvent::WinIdChange
+        || (event->type() == QEvent::Show && !event->spontaneous()))
+        SetX11CaptionWithoutButtons(this);
+    return QScrollArea::event(event);
 }
 
 void TForm::resizeEvent(QResizeEvent *event)

@@ -6,7 +6,9 @@
 
 // A top-level window whose controls sit at fixed client positions. When the
 // window is made smaller than its controls, scroll bars reach the rest; only
-// controls aligned to the top follow the client width.
+// controls aligned to the top follow the client width. Its caption bar shows
+// the title and no buttons, yet the window manager's close, minimise, move
+// and resize commands all work.
 class TForm : public QScrollArea
 {
     Q_OBJECT
@@ -25,6 +27,7 @@ public:
     void alignTop(QWidget *control);
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

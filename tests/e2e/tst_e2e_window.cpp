@@ -34,9 +34,10 @@ private Q_SLOTS:
     void cleanup();
     void windowAppearsAtItsPlaceAndExitEndsWithZero();
     void connectedPanelClosesOnACloseRequest();
+    void qtOptionsOnTheCommandLineChangeNothing();
 
 private:
-    void startPanel();
+    void startPanel(const QStringList &arguments = {});
     std::unique_ptr<XSession> m_session;
     std::unique_ptr<PtyBoard> m_board;
     std::unique_ptr<QProcess> m_panel;
@@ -60,14 +61,14 @@ void tst_E2eWindow::cleanup()
     m_session.reset();
 }
 
-void tst_E2eWindow::startPanel()
+void tst_E2eWindow::startPanel(const QStringList &arguments)
 {
     m_panel = std::make_unique<QProcess>();
     QProcessEnvironment environment = m_session->environment();
     environment.insert(u"TERVANE_COM1"_qs, m_board->path());
     m_panel->setProcessEnvironment(environment);
     m_panel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_panel->start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), {});
+    m_panel->start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), arguments);
     QVERIFY(m_panel->waitForStarted());
 }
 
@@ -115,6 +116,36 @@ void tst_E2eWindow::connectedPanelClosesOnACloseRequest()
     QCOMPARE(m_panel->exitCode(), 0);
     QVERIFY(!QFile::exists(m_board->lockFilePath()));
     QCOMPARE(m_board->received(0, 50), QByteArray());
+}
+
+void tst_E2eWindow::qtOptionsOnTheCommandLineChangeNothing()
+{
+    startPanel();
+    quint32 window = m_session->waitForWindow(title);
+    QVERIFY(window != 0);
+    QTRY_COMPARE(m_session->windowGeometry(window), QRect(323, 113, 523, 309));
+    QImage plain;
+    QTRY_VERIFY_WITH_TIMEOUT(!(plain = m_session->screenshot(window)).isNull()
+            && countPixels(plain, statusText, qRgb(255, 0, 0)) > 10,
+        10000);
+    m_session->click(window, exitButton);
+    QVERIFY(m_panel->waitForFinished(10000));
+
+    // Qt's own options: another title, place and size, a mirrored layout,
+    // another style. The panel reads no command line, so none of them may
+    // reach Qt.
+    startPanel({ u"-qwindowtitle"_qs, u"Other"_qs, u"-qwindowgeometry"_qs, u"200x100+0+0"_qs,
+        u"-reverse"_qs, u"-style"_qs, u"windows"_qs });
+    window = m_session->waitForWindow(title);
+    QVERIFY2(window != 0, "the window's title changed");
+    QVERIFY(m_session->visibleWindows(u"Other"_qs).isEmpty());
+    QTRY_COMPARE(m_session->windowGeometry(window), QRect(323, 113, 523, 309));
+    QImage shot;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (shot = m_session->screenshot(window)) == plain, "the window looks different", 10000);
+    m_session->click(window, exitButton);
+    QVERIFY(m_panel->waitForFinished(10000));
+    QCOMPARE(m_panel->exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_E2eWindow)

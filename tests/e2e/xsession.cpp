@@ -101,8 +101,27 @@ void XSession::stopServer()
     m_server.reset();
 }
 
+namespace {
+
+void stopProcess(QProcess *process)
+{
+    if (!process || process->state() == QProcess::NotRunning)
+        return;
+    process->terminate();
+    if (!process->waitForFinished(5000)) {
+        process->kill();
+        process->waitForFinished();
+    }
+}
+
+} // namespace
+
 XSession::~XSession()
 {
+    // The window manager first, so that it never sees its server go (KWin
+    // would restart itself then, on whatever server takes the number next).
+    stopProcess(m_windowManager.get());
+    stopProcess(m_sessionBus.get());
     stopServer();
     QDir(m_runtimeDir).removeRecursively();
 }
@@ -114,6 +133,8 @@ QProcessEnvironment XSession::environment() const
     environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
     environment.insert(u"XDG_RUNTIME_DIR"_qs, m_runtimeDir);
     environment.remove(u"WAYLAND_DISPLAY"_qs);
+    if (!m_busAddress.isEmpty())
+        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs, m_busAddress);
     return environment;
 }
 
@@ -168,19 +189,21 @@ QString XSession::windowProperty(quint32 window, const QString &name) const
 
 QRect XSession::windowGeometry(quint32 window) const
 {
-    const QString output =
-            run(u"xdotool"_qs, {u"getwindowgeometry"_qs, u"--shell"_qs, QString::number(window)});
+    // xwininfo translates the window's origin to the root window; xdotool's
+    // position is off by the frame under managers that reparent (Openbox).
+    const QString output = run(u"xwininfo"_qs, { u"-id"_qs, QString::number(window) });
     int x = 0, y = 0, width = 0, height = 0;
     for (const QString &line : output.split(u'\n')) {
-        const QString value = line.section(u'=', 1);
-        if (line.startsWith(u"X="))
-            x = value.toInt();
-        else if (line.startsWith(u"Y="))
-            y = value.toInt();
-        else if (line.startsWith(u"WIDTH="))
-            width = value.toInt();
-        else if (line.startsWith(u"HEIGHT="))
-            height = value.toInt();
+        const QString text = line.trimmed();
+        const int value = text.section(u':', 1).trimmed().toInt();
+        if (text.startsWith(u"Absolute upper-left X:"))
+            x = value;
+        else if (text.startsWith(u"Absolute upper-left Y:"))
+            y = value;
+        else if (text.startsWith(u"Width:"))
+            width = value;
+        else if (text.startsWith(u"Height:"))
+            height = value;
     }
     return QRect(x, y, width, height);
 }
@@ -216,7 +239,10 @@ QImage XSession::screenshot(quint32 window) const
     process.setProcessEnvironment(environment());
     process.start(u"import"_qs, {u"-window"_qs, QString::number(window), u"png:-"_qs});
     process.waitForFinished(15000);
-    return QImage::fromData(process.readAllStandardOutput(), "PNG");
+    // import writes a palette image when few colours are shown: compare
+    // pixels, not formats.
+    return QImage::fromData(process.readAllStandardOutput(), "PNG")
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 bool XSession::requestClose(quint32 window) const
@@ -238,4 +264,104 @@ bool XSession::requestClose(quint32 window) const
     xcb_flush(connection);
     xcb_disconnect(connection);
     return true;
+}
+
+bool XSession::startSessionBus()
+{
+    m_sessionBus = std::make_unique<QProcess>();
+    m_sessionBus->setStandardErrorFile(QDir(m_runtimeDir).filePath(u"dbus.log"_qs));
+    m_sessionBus->start(u"dbus-daemon"_qs,
+        { u"--session"_qs, u"--nofork"_qs, u"--nopidfile"_qs, u"--print-address=1"_qs });
+    if (!m_sessionBus->waitForStarted(5000))
+        return false;
+    QByteArray output;
+    QDeadlineTimer deadline(15000);
+    while (!output.contains('\n') && !deadline.hasExpired()
+        && m_sessionBus->state() == QProcess::Running) {
+        m_sessionBus->waitForReadyRead(100);
+        output += m_sessionBus->readAllStandardOutput();
+    }
+    m_busAddress = QString::fromLocal8Bit(output).trimmed();
+    return !m_busAddress.isEmpty();
+}
+
+bool XSession::startWindowManager(const QString &program, const QStringList &arguments,
+    const QProcessEnvironment &extra, int timeoutMs)
+{
+    QProcessEnvironment environment = this->environment();
+    environment.insert(u"XDG_CONFIG_HOME"_qs, QDir(m_runtimeDir).filePath(u"config"_qs));
+    environment.insert(u"HOME"_qs, m_runtimeDir);
+    for (const QString &name : extra.keys())
+        environment.insert(name, extra.value(name));
+    m_windowManager = std::make_unique<QProcess>();
+    m_windowManager->setProcessEnvironment(environment);
+    m_windowManager->setStandardOutputFile(QDir(m_runtimeDir).filePath(u"wm.log"_qs));
+    m_windowManager->setStandardErrorFile(
+        QDir(m_runtimeDir).filePath(u"wm.log"_qs), QIODevice::Append);
+    m_windowManager->start(program, arguments);
+    if (!m_windowManager->waitForStarted(10000))
+        return false;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired() && m_windowManager->state() == QProcess::Running) {
+        if (!windowManagerName().isEmpty())
+            return true;
+        QThread::msleep(100);
+    }
+    QFile log(QDir(m_runtimeDir).filePath(u"wm.log"_qs));
+    if (log.open(QIODevice::ReadOnly))
+        qWarning(
+            "%s did not start:\n%s", qPrintable(program), log.readAll().right(2000).constData());
+    return false;
+}
+
+QString XSession::windowManagerName() const
+{
+    // "window id # 0x400001"
+    const QString check = rootProperty(u"_NET_SUPPORTING_WM_CHECK"_qs);
+    const qsizetype hash = check.indexOf(u'#');
+    if (hash < 0)
+        return QString();
+    bool ok = false;
+    const quint32 window = check.mid(hash + 1).trimmed().toUInt(&ok, 16);
+    if (!ok)
+        return QString();
+    QString name = windowProperty(window, u"_NET_WM_NAME"_qs);
+    return name.remove(u'"');
+}
+
+QMargins XSession::frameExtents(quint32 window) const
+{
+    const QStringList values
+        = windowProperty(window, u"_NET_FRAME_EXTENTS"_qs).split(u',', Qt::SkipEmptyParts);
+    if (values.size() != 4)
+        return QMargins();
+    // left, right, top, bottom
+    return QMargins(values.at(0).trimmed().toInt(), values.at(2).trimmed().toInt(),
+        values.at(1).trimmed().toInt(), values.at(3).trimmed().toInt());
+}
+
+QString XSession::rootProperty(const QString &name) const
+{
+    // "NAME(TYPE) = value", "NAME(WINDOW): window id # 0x..." or
+    // "NAME:  not found."
+    const QString output = run(u"xprop"_qs, { u"-root"_qs, name }).trimmed();
+    const qsizetype type = output.indexOf(u')');
+    if (type < 0)
+        return QString();
+    QString value = output.mid(type + 1).trimmed();
+    if (value.startsWith(u'=') || value.startsWith(u':'))
+        value = value.mid(1).trimmed();
+    return value;
+}
+
+QImage XSession::screenshotOfScreen() const
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(u"import"_qs, { u"-window"_qs, u"root"_qs, u"png:-"_qs });
+    process.waitForFinished(15000);
+    // import writes a palette image when few colours are shown: compare
+    // pixels, not formats.
+    return QImage::fromData(process.readAllStandardOutput(), "PNG")
+        .convertToFormat(QImage::Format_RGB32);
 }

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QMargins>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSize>
@@ -54,12 +55,33 @@ public:
     // Sends WM_DELETE_WINDOW, the close request of a window manager.
     bool requestClose(quint32 window) const;
 
+    // Starts a D-Bus session bus for the programs started afterwards (KWin
+    // wants one). It ends with the session.
+    bool startSessionBus();
+    // Starts a window manager in the session and waits until it has taken
+    // the screen: it names itself on the root window (EWMH's
+    // _NET_SUPPORTING_WM_CHECK). Its settings go to a private folder. It is
+    // stopped before the server.
+    bool startWindowManager(const QString &program, const QStringList &arguments,
+        const QProcessEnvironment &extra = QProcessEnvironment(), int timeoutMs = 30000);
+    // The name the running window manager gives itself, or an empty string.
+    QString windowManagerName() const;
+    // The frame the window manager draws around the window, from
+    // _NET_FRAME_EXTENTS.
+    QMargins frameExtents(quint32 window) const;
+    // The property of the root window as xprop prints it.
+    QString rootProperty(const QString &name) const;
+    QImage screenshotOfScreen() const;
+
 private:
     QString startServer();
     bool serverAnswers(const QString &display) const;
     void stopServer();
 
     std::unique_ptr<QProcess> m_server;
+    std::unique_ptr<QProcess> m_windowManager;
+    std::unique_ptr<QProcess> m_sessionBus;
+    QString m_busAddress;
     QString m_display;
     QString m_runtimeDir;
     QSize m_screenSize;

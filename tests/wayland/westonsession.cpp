@@ -33,18 +33,19 @@ bool runScript(const QStringList &arguments)
 
 } // namespace
 
-WestonSession::WestonSession(int scale) : m_scale(scale)
+WestonSession::WestonSession(int scale)
+    : m_scale(scale)
 {
     QTemporaryDir runtimeDir(QDir::temp().filePath(u"tervane-wayland-XXXXXX"_qs));
     runtimeDir.setAutoRemove(false);
     m_runtimeDir = runtimeDir.path();
-    m_valid = runScript({u"start"_qs, m_runtimeDir, QString::number(scale),
-                         QString::fromLocal8Bit(TERVANE_WESTON_CONTROL_MODULE)});
+    m_valid = runScript({ u"start"_qs, m_runtimeDir, QString::number(scale),
+        QString::fromLocal8Bit(TERVANE_WESTON_CONTROL_MODULE) });
 }
 
 WestonSession::~WestonSession()
 {
-    runScript({u"stop"_qs, m_runtimeDir});
+    runScript({ u"stop"_qs, m_runtimeDir });
     QDir(m_runtimeDir).removeRecursively();
 }
 
@@ -100,8 +101,8 @@ QList<WaylandWindow> WestonSession::windows() const
             continue;
         WaylandWindow window;
         window.pid = parts[1].toLongLong();
-        window.geometry = QRect(parts[2].toInt(), parts[3].toInt(), parts[4].toInt(),
-                                parts[5].toInt());
+        window.geometry
+            = QRect(parts[2].toInt(), parts[3].toInt(), parts[4].toInt(), parts[5].toInt());
         window.shown = parts[6] == u"1";
         window.activated = parts[7] == u"1";
         window.appId = parts.mid(8).join(u' ');
@@ -166,9 +167,9 @@ void WestonSession::typeKey(int code) const
     request(u"key %1 0"_qs.arg(code));
 }
 
-bool WestonSession::requestClose(qint64 pid) const
+bool WestonSession::requestClose(qint64 pid, const QString &title) const
 {
-    return request(u"close %1"_qs.arg(pid));
+    return request(u"close %1 %2"_qs.arg(pid).arg(title));
 }
 
 QImage WestonSession::screenshot() const
@@ -185,9 +186,9 @@ QImage WestonSession::screenshot() const
         shooter.waitForFinished();
         return QImage();
     }
-    const QStringList files = QDir(folder.path()).entryList({u"*.png"_qs}, QDir::Files);
+    const QStringList files = QDir(folder.path()).entryList({ u"*.png"_qs }, QDir::Files);
     if (files.isEmpty())
         return QImage();
     return QImage(QDir(folder.path()).filePath(files.constFirst()))
-            .convertToFormat(QImage::Format_RGB32);
+        .convertToFormat(QImage::Format_RGB32);
 }

@@ -11,8 +11,7 @@
 // One desktop surface as the compositor sees it: geometry in global logical
 // pixels (the window's own geometry, without shadows), whether it is on
 // screen (a minimised window is not) and whether it has the focus.
-struct WaylandWindow
-{
+struct WaylandWindow {
     qint64 pid = 0;
     QRect geometry;
     bool shown = false;
@@ -25,8 +24,7 @@ struct WaylandWindow
 // our control module loaded: the test moves and clicks its pointer, types on
 // its keyboard, lists the windows, asks a client's windows to close as a
 // taskbar would, and takes screenshots through weston-screenshooter.
-class WestonSession
-{
+class WestonSession {
 public:
     explicit WestonSession(int scale = 1);
     ~WestonSession();
@@ -50,8 +48,8 @@ public:
     void click(QPoint global) const;
     // An evdev key code (KEY_ENTER is 28), pressed and released.
     void typeKey(int code) const;
-    // Sends xdg_toplevel.close to every titled toplevel of the process.
-    bool requestClose(qint64 pid) const;
+    // Sends xdg_toplevel.close to the process's windows with this title.
+    bool requestClose(qint64 pid, const QString &title) const;
 
     // The whole output, in device pixels (scale times the logical size).
     QImage screenshot() const;

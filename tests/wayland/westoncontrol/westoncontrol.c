@@ -17,9 +17,10 @@
  *   motion <x> <y>              the pointer to a global position
  *   button <code> <1|0>         press or release (BTN_LEFT is 272)
  *   key <code> <1|0>            press or release an evdev key code
- *   close <pid>                 the compositor's close request
- *                               (xdg_toplevel.close) to every toplevel of
- *                               that process that has a title
+ *   close <pid> <title>         the compositor's close request
+ *                               (xdg_toplevel.close) to the windows of that
+ *                               process with that title, as a taskbar's
+ *                               close command sends it
  */
 
 #include <libweston-desktop/libweston-desktop.h>
@@ -123,12 +124,14 @@ static void list_windows(struct control_client *client)
         if (!weston_surface_is_desktop_surface(surface))
             continue;
         struct weston_desktop_surface *desktop = weston_surface_get_desktop_surface(surface);
-        if (!desktop || !weston_surface_is_mapped(surface))
+        if (!desktop)
             continue;
         const struct weston_geometry geometry = weston_desktop_surface_get_geometry(desktop);
-        const struct weston_view *view = first_view(surface);
-        float x = view ? view->geometry.x : 0.0f;
-        float y = view ? view->geometry.y : 0.0f;
+        /* A popup's view sits relative to its parent's. */
+        struct weston_view *view = first_view(surface);
+        float x = 0.0f, y = 0.0f;
+        if (view)
+            weston_view_to_global_float(view, 0.0f, 0.0f, &x, &y);
         const char *title = weston_desktop_surface_get_title(desktop);
         const char *app_id = weston_desktop_surface_get_app_id(desktop);
         char line[1024];
@@ -143,7 +146,7 @@ static void list_windows(struct control_client *client)
     reply(client, "ok\n");
 }
 
-static int close_windows(struct control *control, int pid)
+static int close_windows(struct control *control, int pid, const char *wanted)
 {
     int closed = 0;
     struct tracked_surface *tracked;
@@ -153,7 +156,7 @@ static int close_windows(struct control *control, int pid)
             continue;
         struct weston_desktop_surface *desktop = weston_surface_get_desktop_surface(surface);
         const char *title = desktop ? weston_desktop_surface_get_title(desktop) : NULL;
-        if (!title || !*title || weston_desktop_surface_get_pid(desktop) != pid)
+        if (!title || strcmp(title, wanted) != 0 || weston_desktop_surface_get_pid(desktop) != pid)
             continue;
         weston_desktop_surface_close(desktop);
         ++closed;
@@ -166,7 +169,7 @@ static void handle_request(struct control_client *client, const char *request)
     struct control *control = client->control;
     struct timespec time;
     double x, y;
-    int code, pressed, pid;
+    int code, pressed, pid, title_at = 0;
     now(control->compositor, &time);
 
     if (strcmp(request, "windows") == 0) {
@@ -189,8 +192,9 @@ static void handle_request(struct control_client *client, const char *request)
                    pressed ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED,
                    STATE_UPDATE_AUTOMATIC);
         reply(client, "ok\n");
-    } else if (sscanf(request, "close %d", &pid) == 1) {
-        reply(client, close_windows(control, pid) > 0 ? "ok\n" : "error no such window\n");
+    } else if (sscanf(request, "close %d %n", &pid, &title_at) == 1 && title_at > 0) {
+        const int closed = close_windows(control, pid, request + title_at);
+        reply(client, closed > 0 ? "ok\n" : "error no such window\n");
     } else {
         reply(client, "error unknown request\n");
     }

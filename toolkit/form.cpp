@@ -1,5 +1,7 @@
 #include "toolkit/form.h"
 
+#include "toolkit/waylandwindow.h"
+
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -16,11 +18,13 @@ TForm::TForm(QWidget *parent) : QScrollArea(parent), m_client(new QWidget)
     m_client->setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     setWidget(m_client);
+    if (TWaylandFrame::attach(this))
+        setViewportMargins(TWaylandFrame::margins());
 }
 
 void TForm::setClientSize(int width, int height)
 {
-    resize(width, height);
+    resize(QSize(width, height).grownBy(viewportMargins()));
     layoutClient();
 }
 

@@ -50,6 +50,8 @@ private Q_SLOTS:
     void closeRequestEndsWithZeroAndReleasesThePort_data();
     void closeRequestEndsWithZeroAndReleasesThePort();
     void hintShowsAndGoesAwayByItself();
+    void captionBarHoldsTheTitleAndOnlyACloseButton();
+    void captionBarMovesTheWindowAndCloseButtonEndsWithZero();
     void exitButtonEndsWithZero();
 
 private:
@@ -135,13 +137,10 @@ void tst_WaylandPanel::startsAsNativeClientWithAppIdAndClientSize()
     // The app id names the desktop file, so a taskbar finds the icon and name.
     QCOMPARE(m_window.appId, u"tervane-panel"_qs);
     QCOMPARE(m_window.title, title);
-    const int side = (m_window.geometry.width() - clientSize.width()) / 2;
-    QVERIFY2(side >= 0 && m_window.geometry.width() == clientSize.width() + 2 * side,
-        "the client area is not 523 pixels wide");
-    QVERIFY2(m_window.geometry.height() > clientSize.height() + side,
-        "no caption bar above a client area of 309 pixels");
-    // The client area is the stored layout's: the red status text sits at
-    // its place, and the Exit button's olive-free picture is in it.
+    // The stored layout's outside size: a client area of 523 x 309 in a
+    // 4-pixel frame with a 19-pixel caption bar.
+    QCOMPARE(m_window.geometry.size(), QSize(531, 336));
+    // The red status text sits at its place in the client area.
     const QImage shot = clientShot();
     QCOMPARE(shot.size(), clientSize);
     QVERIFY2(countPixels(shot, statusText, qRgb(255, 0, 0)) > 10, "no red status text");
@@ -237,6 +236,55 @@ void tst_WaylandPanel::hintShowsAndGoesAwayByItself()
     m_session->moveMouse(global(exitButton));
     QTRY_VERIFY_WITH_TIMEOUT(hintShown(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!hintShown(), 15000);
+}
+
+void tst_WaylandPanel::captionBarHoldsTheTitleAndOnlyACloseButton()
+{
+    startSession(1);
+    startPanel();
+    const QImage output = m_session->screenshot();
+    // The caption bar: 19 pixels above the client area, inside the frame.
+    const QPoint barLeft = global(QPoint(0, -19));
+    const QRect bar(barLeft, QSize(clientSize.width(), 19));
+    const QRgb barColour = output.pixel(bar.center().x(), bar.top() + 1);
+    // The title at the left, the close button at the right, and nothing in
+    // between: no minimise or maximise button.
+    int titlePixels = 0;
+    for (int y = bar.top(); y <= bar.bottom(); ++y) {
+        for (int x = bar.left(); x < bar.left() + 120; ++x)
+            titlePixels += output.pixel(x, y) != barColour ? 1 : 0;
+        for (int x = bar.left() + 200; x < bar.right() - 24; ++x)
+            QVERIFY2(output.pixel(x, y) == barColour,
+                qPrintable(u"something drawn at %1,%2 of the caption bar"_qs.arg(x - bar.left())
+                               .arg(y - bar.top())));
+    }
+    QVERIFY2(titlePixels > 50, "no title in the caption bar");
+    QVERIFY2(output.pixel(bar.right() - 10, bar.center().y()) != barColour, "no close button");
+}
+
+void tst_WaylandPanel::captionBarMovesTheWindowAndCloseButtonEndsWithZero()
+{
+    startSession(1);
+    startPanel();
+    const qint64 pid = m_panel->processId();
+    const QPoint grip = global(QPoint(250, -10));
+    const QPoint before = m_window.geometry.topLeft();
+    // Dragged by its caption bar, through the compositor.
+    m_session->press(grip);
+    QTest::qWait(200);
+    m_session->moveMouse(grip + QPoint(30, 20));
+    m_session->moveMouse(grip + QPoint(60, 40));
+    QTest::qWait(200);
+    m_session->release(grip + QPoint(60, 40));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_session->waitForWindow(pid, title).geometry.topLeft(), before + QPoint(60, 40), 10000);
+    m_window = m_session->waitForWindow(pid, title);
+
+    // The close button at the right end of the caption bar.
+    m_session->click(global(QPoint(clientSize.width() - 10, -10)));
+    QVERIFY2(m_panel->waitForFinished(15000), "the close button did not end the panel");
+    QCOMPARE(m_panel->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_panel->exitCode(), 0);
 }
 
 void tst_WaylandPanel::exitButtonEndsWithZero()

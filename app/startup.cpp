@@ -2,7 +2,9 @@
 
 #include "app/mainform.h"
 #include "toolkit/application.h"
+#include "toolkit/displayscale.h"
 #include "toolkit/exception.h"
+#include "toolkit/pixelart.h"
 
 #include <QIcon>
 #include <QMessageBox>
@@ -52,9 +54,10 @@ std::unique_ptr<TForm1> createMainWindow()
 int RunPanel(int &argc, char **argv, const MainFormFactory &createMainForm)
 {
     previousHandler = qInstallMessageHandler(endOnFatalMessage);
+    UseDesktopScale();
     TApplication app(argc, argv);
     TApplication::setDesktopFileName(u"tervane-panel"_qs);
-    TApplication::setWindowIcon(QIcon(u":/icons/mainicon.ico"_qs));
+    TApplication::setWindowIcon(PixelArtIcon(u":/icons/mainicon.ico"_qs));
     app.closeAllWindowsOnTerminationSignal();
 
     std::unique_ptr<TForm1> form;

@@ -14,15 +14,26 @@ TCustomControl::TCustomControl(QWidget *owner) : QWidget(owner), m_canvas(&m_sur
 
 TCustomControl::~TCustomControl() = default;
 
+QSize TCustomControl::deviceSize() const
+{
+    const qreal scale = devicePixelRatioF();
+    return {qRound(width() * scale), qRound(height() * scale)};
+}
+
 void TCustomControl::ensureSurface()
 {
-    if (m_surface.size() == size())
+    const QSize pixels = deviceSize();
+    const qreal scale = devicePixelRatioF();
+    if (m_surface.size() == pixels && m_surface.devicePixelRatio() == scale)
         return;
-    if (width() <= 0 || height() <= 0) {
+    if (pixels.isEmpty()) {
         m_surface = QImage();
         return;
     }
-    m_surface = QImage(size(), QImage::Format_RGB32);
+    m_surface = QImage(pixels, QImage::Format_RGB32);
+    // With the ratio set, Qt draws the surface one image pixel on one device
+    // pixel instead of scaling it up.
+    m_surface.setDevicePixelRatio(scale);
     // The control's colour is its parent's, the form's button face.
     m_surface.fill(ColorToRgb(clBtnFace));
 }
@@ -35,7 +46,8 @@ TCanvas &TCustomControl::Canvas()
 
 TRect TCustomControl::ClientRect() const
 {
-    return {0, 0, width(), height()};
+    const QSize pixels = deviceSize();
+    return {0, 0, pixels.width(), pixels.height()};
 }
 
 void TCustomControl::Invalidate()
@@ -68,7 +80,7 @@ void TCustomControl::paintEvent(QPaintEvent *)
             RunGuarded([this] { Paint(); });
     }
     QPainter painter(this);
-    painter.drawImage(0, 0, m_surface);
+    painter.drawImage(QPointF(0, 0), m_surface);
 }
 
 void TCustomControl::MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}

@@ -7,9 +7,13 @@
 
 #include <functional>
 
-// A control that draws itself. It keeps a surface, an image of its size
-// that its window shows; Canvas() draws on it. A scheduled repaint (Qt's
-// update(), or Invalidate()) erases the surface to the control's background
+// A control that draws itself. It keeps a surface, an image of its size in
+// device pixels that its window shows; Canvas() draws on it. At a display
+// scale of 1.25 a control of 15 x 15 has a surface of 19 x 19, which Qt puts
+// on the screen pixel for pixel: nothing on it is ever scaled, so a line one
+// pixel wide on the surface is one device pixel wide on the screen, and a
+// move to a screen of another scale makes a new surface. A scheduled repaint
+// (Qt's update(), or Invalidate()) erases the surface to the control's background
 // colour, runs Paint() and shows the result; redrawNow() runs Paint() at once
 // on the surface as it stands and shows it before returning. While the
 // control is being created, or while it has no parent window, redrawNow()
@@ -27,11 +31,15 @@ public:
     explicit TCustomControl(QWidget *owner = nullptr);
     ~TCustomControl() override;
 
-    // The canvas onto the surface; the surface has the control's size.
+    // The canvas onto the surface; the surface has the control's size in
+    // device pixels.
     TCanvas &Canvas();
     const QImage &surface() const { return m_surface; }
-    // The client rectangle (0, 0, width, height).
+    // The client rectangle in the canvas's pixels, the device pixels:
+    // (0, 0, w, h), w and h the width and height times the display scale,
+    // rounded.
     TRect ClientRect() const;
+    QSize deviceSize() const;
 
     // Marks the control for a repaint from the event loop, with the surface
     // erased first.

@@ -1,6 +1,8 @@
 #include "toolkit/speedbutton.h"
 
+#include "toolkit/displayscale.h"
 #include "toolkit/exception.h"
+#include "toolkit/pixelart.h"
 
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -59,8 +61,17 @@ void TSpeedButton::paintEvent(QPaintEvent *)
     const QImage glyph = currentGlyph();
     if (glyph.isNull())
         return;
-    // The picture sinks by one pixel while the button is held down.
-    const int shift = isDown() ? 1 : 0;
-    painter.drawImage((width() - glyph.width()) / 2 + shift,
-                      (height() - glyph.height()) / 2 + shift, glyph);
+    // The picture is pixel art: at a display scale it is drawn at a whole
+    // multiple of its pixels and placed on whole device pixels, so that every
+    // pixel stays a sharp square (1 x at 1.25 and 1.5, 2 x at 2 and 2.5).
+    const qreal scale = devicePixelRatioF();
+    const int multiple = WholePixelMultiple(scale);
+    QImage picture = EnlargedPixelArt(glyph, multiple);
+    picture.setDevicePixelRatio(scale);
+    const QSize device(qRound(width() * scale), qRound(height() * scale));
+    // The picture sinks by one of its pixels while the button is held down.
+    const int shift = isDown() ? multiple : 0;
+    const QPointF at((device.width() - picture.width()) / 2 + shift,
+                     (device.height() - picture.height()) / 2 + shift);
+    painter.drawImage(at / scale, picture);
 }

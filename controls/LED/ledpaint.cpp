@@ -78,10 +78,14 @@ void TLED::Paint()
 {
     if (isBeingCreated())
         return;
+    // Everything is drawn in device pixels, by the same rules: at a display
+    // scale the lamp is the one of a control of the scaled size, its edges
+    // one device pixel wide and the bevels BevelWidth device pixels, never a
+    // small image blown up.
     TRect r = ClientRect();
     // All drawing goes to an image of its own, made and freed within this
     // paint, so that the window receives exactly one copy and never flickers.
-    TBitmap bitmap(width(), height());
+    TBitmap bitmap(r.width(), r.height());
     TCanvas &canvas = bitmap.Canvas();
     canvas.CopyRect(r, Canvas(), r);
 

@@ -1,3 +1,9 @@
+#include "toolkit/pixelart.h"
+#include "toolkit/speedbutton.h"
+
+#include "unit/scaledscreens.h"
+
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -15,6 +21,10 @@ private Q_SLOTS:
     void disconnectIsConnectWithoutCables();
     void iconHasFourBitImageAndMask();
     void iconPngIsTransparentOutsideTheDisc();
+    void buttonPictureAtScale_data();
+    void buttonPictureAtScale();
+    void iconAtSize_data();
+    void iconAtSize();
 };
 
 namespace {
@@ -209,5 +219,166 @@ void tst_Glyphs::iconPngIsTransparentOutsideTheDisc()
     QCOMPARE(image.pixel(3, 16), qRgb(0, 128, 128));
 }
 
-QTEST_MAIN(tst_Glyphs)
+namespace {
+
+QImage pixelsOf(const QImage &image)
+{
+    QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    pixels.setDevicePixelRatio(1.0);
+    return pixels;
+}
+
+bool inPalette(QRgb colour)
+{
+    for (const QRgb entry : kExpectedPalette) {
+        if ((colour & 0xFFFFFF) == entry)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void tst_Glyphs::buttonPictureAtScale_data()
+{
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<int>("multiple");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("numGlyphs");
+    QTest::addColumn<QSize>("buttonSize");
+    QTest::addColumn<bool>("enabled");
+
+    struct Picture
+    {
+        const char *name;
+        const char *path;
+        int numGlyphs;
+        QSize buttonSize;
+    };
+    const Picture pictures[] = {
+            {"connect", ":/glyphs/connect.bmp", 1, {49, 33}},
+            {"exit", ":/glyphs/exit.bmp", 2, {25, 33}},
+            {"relay on", ":/glyphs/relay-on.bmp", 2, {23, 22}},
+            {"relay off", ":/glyphs/relay-off.bmp", 2, {23, 22}},
+    };
+    // Each pixel of a picture becomes a square of this many device pixels.
+    const std::pair<qreal, int> scales[] = {{1.0, 1}, {1.25, 1}, {1.5, 1}, {2.0, 2}};
+    for (const auto &[scale, multiple] : scales) {
+        for (const Picture &picture : pictures) {
+            for (const bool enabled : {true, false}) {
+                if (!enabled && picture.numGlyphs < 2)
+                    continue;
+                const QString name = u"%1 %2 %3"_qs.arg(scale).arg(
+                        QString::fromLatin1(picture.name),
+                        enabled ? u"enabled"_qs : u"disabled (embossed cell)"_qs);
+                QTest::newRow(qPrintable(name))
+                        << scale << multiple << QString::fromLatin1(picture.path)
+                        << picture.numGlyphs << picture.buttonSize << enabled;
+            }
+        }
+    }
+}
+
+// The button shows its face everywhere but on the picture; the picture is
+// the bitmap's cell with each pixel a block of multiple x multiple device
+// pixels, centred, its transparent pixels showing the face.
+void tst_Glyphs::buttonPictureAtScale()
+{
+    QFETCH(qreal, scale);
+    QFETCH(int, multiple);
+    QFETCH(QString, path);
+    QFETCH(int, numGlyphs);
+    QFETCH(QSize, buttonSize);
+    QFETCH(bool, enabled);
+
+    const QImage bitmap(path);
+    QVERIFY(!bitmap.isNull());
+    const QRgb transparent = bitmap.pixel(0, bitmap.height() - 1);
+    const int cellWidth = bitmap.width() / numGlyphs;
+    const QImage cell = bitmap.copy(enabled ? 0 : cellWidth, 0, cellWidth, bitmap.height());
+
+    QWidget window;
+    window.setScreen(scaledscreens::screenOfScale(scale));
+    TSpeedButton button(&window);
+    button.resize(buttonSize);
+    button.setGlyph(bitmap, numGlyphs);
+    button.setEnabled(enabled);
+    TSpeedButton bare(&window);
+    bare.resize(buttonSize);
+    bare.setEnabled(enabled);
+
+    const QImage shown = pixelsOf(button.grab().toImage());
+    const QImage face = pixelsOf(bare.grab().toImage());
+    const QSize device(qRound(buttonSize.width() * scale), qRound(buttonSize.height() * scale));
+    QCOMPARE(shown.size(), device);
+    QCOMPARE(face.size(), device);
+
+    const QRect picture((device.width() - cellWidth * multiple) / 2,
+                        (device.height() - cell.height() * multiple) / 2, cellWidth * multiple,
+                        cell.height() * multiple);
+    QStringList wrong;
+    int drawn = 0;
+    for (int y = 0; y < device.height(); ++y) {
+        for (int x = 0; x < device.width(); ++x) {
+            QRgb expected = face.pixel(x, y);
+            if (picture.contains(x, y)) {
+                const QRgb source = cell.pixel((x - picture.left()) / multiple,
+                                               (y - picture.top()) / multiple);
+                if (source != transparent) {
+                    QVERIFY(inPalette(source));
+                    expected = source | 0xFF000000u;
+                    ++drawn;
+                }
+            }
+            if (shown.pixel(x, y) != expected && wrong.size() < 10)
+                wrong << u"%1,%2 is %3, expected %4"_qs.arg(x).arg(y).arg(
+                        QString::number(shown.pixel(x, y), 16), QString::number(expected, 16));
+        }
+    }
+    QCOMPARE(wrong, QStringList());
+    QVERIFY(drawn >= 20 * multiple * multiple);
+}
+
+void tst_Glyphs::iconAtSize_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("multiple");
+    QTest::addColumn<int>("margin");
+    QTest::newRow("32 at scale 1: the picture itself") << 32 << 1 << 0;
+    QTest::newRow("40 at scale 1.25: 1 x, centred") << 40 << 1 << 4;
+    QTest::newRow("48 at scale 1.5: 1 x, centred") << 48 << 1 << 8;
+    QTest::newRow("64 at scale 2: 2 x") << 64 << 2 << 0;
+    QTest::newRow("80 at scale 2.5: 2 x, centred") << 80 << 2 << 8;
+}
+
+void tst_Glyphs::iconAtSize()
+{
+    QFETCH(int, side);
+    QFETCH(int, multiple);
+    QFETCH(int, margin);
+    const QImage picture = QImage(u":/icons/mainicon.ico"_qs).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(picture.size(), QSize(32, 32));
+
+    const QIcon icon = PixelArtIcon(u":/icons/mainicon.ico"_qs);
+    const QImage shown = pixelsOf(icon.pixmap(QSize(side, side), 1.0).toImage());
+    QCOMPARE(shown.size(), QSize(side, side));
+    QStringList wrong;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const int px = x < margin ? -1 : (x - margin) / multiple;
+            const int py = y < margin ? -1 : (y - margin) / multiple;
+            const bool inside = px >= 0 && py >= 0 && px < 32 && py < 32;
+            const QRgb expected = inside ? picture.pixel(px, py) : qRgba(0, 0, 0, 0);
+            const QRgb got = shown.pixel(x, y);
+            // Fully transparent pixels may carry any colour.
+            const bool same = got == expected || (qAlpha(got) == 0 && qAlpha(expected) == 0);
+            if (!same && wrong.size() < 10)
+                wrong << u"%1,%2 is %3, expected %4"_qs.arg(x).arg(y).arg(
+                        QString::number(got, 16), QString::number(expected, 16));
+        }
+    }
+    QCOMPARE(wrong, QStringList());
+}
+
+SCALED_SCREENS_TEST_MAIN(tst_Glyphs)
 #include "tst_glyphs.moc"

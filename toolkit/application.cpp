@@ -1,7 +1,9 @@
 #include "toolkit/application.h"
 
 #include "toolkit/exception.h"
+#include "toolkit/x11closerequests.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -61,11 +63,10 @@ void TApplication::closeAllWindowsOnTerminationSignal()
     if (signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         return;
     auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [] {
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
         char byte = 0;
         [[maybe_unused]] const ssize_t got = ::read(signalPipe[0], &byte, 1);
-        QApplication::closeAllWindows();
-        QApplication::quit();
+        quitAtOnce();
     });
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
@@ -94,9 +95,16 @@ QString ErrorReportText(const QString &message)
     return message;
 }
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
+TApplication::TApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+    , m_closeRequestFilter(CreateX11CloseRequestFilter())
 {
     setStyle(new HintTimingStyle);
+    // Qt emits this only while the event loop runs, when the loop is about
+    // to end: a report queued just before must not open a box then.
+    connect(this, &QGuiApplication::lastWindowClosed, this, [this] { m_quitting = true; });
+    if (m_closeRequestFilter)
+        installNativeEventFilter(m_closeRequestFilter.get());
 }
 
 TApplication::~TApplication() = default;
@@ -111,9 +119,24 @@ QString TApplication::title() const
     return ApplicationTitleFromPath(applicationFilePath());
 }
 
+void TApplication::quitAtOnce()
+{
+    m_quitting = true;
+    // Queued: this may be called from inside the platform's event handling.
+    // closeAllWindows closes the open boxes first, which ends their own
+    // event loops; quit then ends the main one even if a box refused.
+    QMetaObject::invokeMethod(
+        this,
+        [] {
+            QApplication::closeAllWindows();
+            QApplication::quit();
+        },
+        Qt::QueuedConnection);
+}
+
 void TApplication::handleException(const QString &message)
 {
-    if (m_showingError || m_reportPending)
+    if (m_showingError || m_reportPending || m_quitting)
         return;
     m_reportPending = true;
     QMetaObject::invokeMethod(
@@ -123,6 +146,8 @@ void TApplication::handleException(const QString &message)
 void TApplication::showErrorReport(const QString &message)
 {
     m_reportPending = false;
+    if (m_quitting)
+        return;
     m_showingError = true;
     QMessageBox box(QMessageBox::Critical, title(), ErrorReportText(message), QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
@@ -146,6 +171,8 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
 void ShowMessage(const QString &text)
 {
     const TApplication *app = TApplication::instance();
+    if (app && app->isQuitting())
+        return;
     QMessageBox box(QMessageBox::NoIcon, app ? app->title() : QString(), text, QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);

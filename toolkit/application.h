@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QString>
 
+#include <memory>
+
+class QAbstractNativeEventFilter;
+
 // The application object. Its title is built from the executable's file name;
 // it shows the error report for every failure raised in a handler, one report
 // at a time, and offers the simple message box used for notices.
@@ -28,15 +32,25 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
-    // SIGINT and SIGTERM close every window, as a close request would, so the
-    // program ends through its normal path and releases what it holds.
+    // Ends the program as a close request from outside does, also while a
+    // notice or an error report is open: every box goes, every window closes
+    // and the event loop ends with exit code 0. From then on no box opens,
+    // and a report still waiting is dropped. The same holds once the last
+    // window has closed.
+    void quitAtOnce();
+    bool isQuitting() const { return m_quitting; }
+
+    // SIGINT and SIGTERM end the program through quitAtOnce, so that it
+    // releases what it holds on its normal path.
     void closeAllWindowsOnTerminationSignal();
 
 private:
     void showErrorReport(const QString &message);
 
+    std::unique_ptr<QAbstractNativeEventFilter> m_closeRequestFilter;
     bool m_showingError = false;
     bool m_reportPending = false;
+    bool m_quitting = false;
 };
 
 // The toolkit's simple message box: modal, the text, no icon, one OK button

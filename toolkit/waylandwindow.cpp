@@ -1,6 +1,9 @@
 #include "toolkit/waylandwindow.h"
 
+#include "toolkit/application.h"
+
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -55,6 +58,9 @@ bool TWaylandFrame::eventFilter(QObject *watched, QEvent *event)
             setGeometry(m_window->rect());
             lower();
             break;
+        case QEvent::Close:
+            endIfABoxIsOpen();
+            break;
         case QEvent::WindowTitleChange:
         case QEvent::WindowActivate:
         case QEvent::WindowDeactivate:
@@ -65,6 +71,18 @@ bool TWaylandFrame::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TWaylandFrame::endIfABoxIsOpen()
+{
+    // The compositor's close request (xdg_toplevel.close) reaches the window
+    // even while a notice or an error report blocks it, but closing the
+    // window alone would leave the box's own event loop running.
+    const QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != m_window) {
+        if (TApplication *app = TApplication::instance())
+            app->quitAtOnce();
+    }
 }
 
 QRect TWaylandFrame::captionBar() const

@@ -13,7 +13,8 @@ class QAbstractScrollArea;
 // this widget draws the frame: a caption bar with the window title and a
 // close button (the close command a window manager offers), and a sizing
 // frame. A press on the caption bar moves the window and a press on the
-// frame resizes it, both through the compositor. Elsewhere it is not made.
+// frame resizes it, both through the compositor. A close request while a
+// box is open ends the program, as on X11. Elsewhere it is not made.
 //
 // It lies beneath the scroll area's viewport, which the margins() make room
 // for, and keeps the window's whole rectangle.
@@ -38,6 +39,7 @@ protected:
 private:
     explicit TWaylandFrame(QAbstractScrollArea *window);
 
+    void endIfABoxIsOpen();
     QRect captionBar() const;
     QRect closeButton() const;
     Qt::Edges edgesAt(QPoint position) const;

@@ -38,7 +38,8 @@ void tst_MainWindow::windowFrame()
     TForm1 form;
     QCOMPARE(Form1, &form);
     QCOMPARE(form.windowTitle(), u"Tervane Control"_qs);
-    QCOMPARE(form.size(), QSize(523, 309));
+    // The client area; on Wayland the window draws its frame around it.
+    QCOMPARE(form.maximumViewportSize(), QSize(523, 309));
     QCOMPARE(form.pos(), QPoint(323, 113));
     const Qt::WindowFlags flags = form.windowFlags();
     QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
@@ -238,7 +239,10 @@ void tst_MainWindow::smallWindowScrollsAndOnlyTopBevelFollowsWidth()
 
     form.resize(700, 400);
     QTRY_VERIFY(!form.horizontalScrollBar()->isVisible());
-    QCOMPARE(form.Bevel1->width(), 700);
+    // The client width: the window's, less the 4-pixel frame at either
+    // side that the window draws itself on Wayland.
+    const int clientWidth = QGuiApplication::platformName() == u"wayland" ? 700 - 8 : 700;
+    QCOMPARE(form.Bevel1->width(), clientWidth);
     QCOMPARE(form.Bevel2->width(), 513);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -43,8 +44,23 @@ WestonSession::WestonSession(int scale)
         QString::fromLocal8Bit(TERVANE_WESTON_CONTROL_MODULE) });
 }
 
+WestonSession::WestonSession(const QString &runtimeDir, int scale)
+    : m_scale(scale)
+    , m_runtimeDir(runtimeDir)
+    , m_owned(false)
+{
+    m_valid = QFile::exists(QDir(runtimeDir).filePath(u"control"_qs));
+}
+
+std::unique_ptr<WestonSession> WestonSession::running(const QString &runtimeDir)
+{
+    return std::unique_ptr<WestonSession>(new WestonSession(runtimeDir, 1));
+}
+
 WestonSession::~WestonSession()
 {
+    if (!m_owned)
+        return;
     runScript({ u"stop"_qs, m_runtimeDir });
     QDir(m_runtimeDir).removeRecursively();
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // One desktop surface as the compositor sees it: geometry in global logical
 // pixels (the window's own geometry, without shadows), whether it is on
 // screen (a minimised window is not) and whether it has the focus.
@@ -27,6 +29,9 @@ struct WaylandWindow {
 class WestonSession {
 public:
     explicit WestonSession(int scale = 1);
+    // The compositor that already runs in this folder (a ctest fixture's);
+    // it is left running.
+    static std::unique_ptr<WestonSession> running(const QString &runtimeDir);
     ~WestonSession();
     WestonSession(const WestonSession &) = delete;
     WestonSession &operator=(const WestonSession &) = delete;
@@ -58,7 +63,10 @@ private:
     // Sends one request; true when the compositor answered "ok".
     bool request(const QString &line, QStringList *answer = nullptr) const;
 
+    WestonSession(const QString &runtimeDir, int scale);
+
     int m_scale;
     QString m_runtimeDir;
     bool m_valid = false;
+    bool m_owned = true;
 };

@@ -52,13 +52,6 @@ void tst_WaylandWindow::minimisedWindowKeepsPollingAndTakesACloseRequest()
     TForm1 form;
     form.show();
     const qint64 pid = QCoreApplication::applicationPid();
-    QVERIFY(!m_session->waitForWindow(pid, title).geometry.isEmpty());
-    QTest::mouseClick(form.ComSetRadio->button(1), Qt::LeftButton);
-    QTest::mouseClick(form.Connectbtn, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(board.lockFilePath()), 10000);
-
-    // A minimised window is off the screen, and the panel goes on polling.
-    form.showMinimized();
     const auto shown = [&] {
         for (const WaylandWindow &window : m_session->windowsOf(pid)) {
             if (window.title == title)
@@ -66,6 +59,14 @@ void tst_WaylandWindow::minimisedWindowKeepsPollingAndTakesACloseRequest()
         }
         return false;
     };
+    // The window maps once the event loop has drawn it.
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), 10000);
+    QTest::mouseClick(form.ComSetRadio->button(1), Qt::LeftButton);
+    QTest::mouseClick(form.Connectbtn, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(board.lockFilePath()), 10000);
+
+    // A minimised window is off the screen, and the panel goes on polling.
+    form.showMinimized();
     QTRY_VERIFY_WITH_TIMEOUT(!shown(), 10000);
     board.send("A");
     QTRY_VERIFY_WITH_TIMEOUT(form.LED1->LEDOn(), 10000);

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void startsAsNativeClientWithAppIdAndClientSize();
     void clickedControlsDriveTheBoardAndShowItsReports_data();
     void clickedControlsDriveTheBoardAndShowItsReports();
+    void ledIsPaintedInDevicePixelsAtScale2();
     void closeRequestEndsWithZeroAndReleasesThePort_data();
     void closeRequestEndsWithZeroAndReleasesThePort();
     void hintShowsAndGoesAwayByItself();
@@ -64,6 +65,8 @@ private:
     // output, in device pixels.
     QImage clientShot() const;
     void connectCom1();
+    // LED1 lit by the board, cut from a screenshot at that output scale.
+    void litLed1AtScale(int scale, QImage *lamp);
 
     std::unique_ptr<WestonSession> m_session;
     std::unique_ptr<PtyBoard> m_board;
@@ -184,6 +187,33 @@ void tst_WaylandPanel::clickedControlsDriveTheBoardAndShowItsReports()
     QVERIFY(countPixels(shot, QRect(led2.topLeft() * scale, led2.size() * scale), qRgb(128, 0, 0))
         > 40 * scale * scale);
     shot.save(QDir::temp().filePath(u"tervane-wayland-scale%1.png"_qs.arg(scale)));
+}
+
+void tst_WaylandPanel::litLed1AtScale(int scale, QImage *lamp)
+{
+    startSession(scale);
+    startPanel();
+    connectCom1();
+    m_board->send("A");
+    const QRect area(led1.topLeft() * scale, led1.size() * scale);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        countPixels(*lamp = clientShot().copy(area), lamp->rect(), qRgb(255, 0, 0)) > 40, 15000);
+    cleanup();
+}
+
+void tst_WaylandPanel::ledIsPaintedInDevicePixelsAtScale2()
+{
+    QImage single;
+    litLed1AtScale(1, &single);
+    QVERIFY(!QTest::currentTestFailed());
+    QImage twice;
+    litLed1AtScale(2, &twice);
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(twice.size(), QSize(30, 30));
+    // Not the lamp of scale 1 blown up: drawn anew for 30 x 30 device
+    // pixels, its edges one device pixel wide.
+    const QImage blownUp = single.scaled(30, 30, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QVERIFY2(twice != blownUp, "the lamp at scale 2 is the lamp of scale 1 scaled up");
 }
 
 void tst_WaylandPanel::closeRequestEndsWithZeroAndReleasesThePort_data()

@@ -11,7 +11,8 @@
 #include <QStyle>
 #include <QTest>
 
-class tst_MainWindow : public QObject {
+class tst_MainWindow : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -29,8 +30,7 @@ private Q_SLOTS:
 
 void tst_MainWindow::init()
 {
-    QTest::failOnWarning(
-        QRegularExpression(u"^(?!This plugin does not support propagateSizeHints).*"_qs));
+    QTest::failOnWarning(QRegularExpression(u"^(?!This plugin does not support propagateSizeHints).*"_qs));
 }
 
 void tst_MainWindow::windowFrame()
@@ -104,9 +104,9 @@ void tst_MainWindow::labelTexts_data()
     QTest::newRow("R4lbl") << u"R4lbl"_qs << QPoint(336, 104) << u"Relay4 Off"_qs << clRed << 11
                            << false;
     QTest::newRow("Label3: 12, 12 and 10 blanks")
-        << u"Label3"_qs << QPoint(104, 176)
-        << u"Input1            Input2            Input3          Input4"_qs << clNavy << 11
-        << false;
+            << u"Label3"_qs << QPoint(104, 176)
+            << u"Input1            Input2            Input3          Input4"_qs << clNavy << 11
+            << false;
 }
 
 void tst_MainWindow::labelTexts()
@@ -146,8 +146,7 @@ void tst_MainWindow::radioGroupItemsInOneRow()
     form.show();
     TRadioGroup *group = form.ComSetRadio;
     QCOMPARE(group->title(), u" Communication Port Setting "_qs);
-    QCOMPARE(group->Items(),
-        (QStringList { u"None"_qs, u"Com1"_qs, u"Com2"_qs, u"Com3"_qs, u"Com4"_qs }));
+    QCOMPARE(group->Items(), (QStringList{u"None"_qs, u"Com1"_qs, u"Com2"_qs, u"Com3"_qs, u"Com4"_qs}));
     QCOMPARE(group->ItemIndex(), 0);
     for (int index = 0; index < 5; ++index) {
         const QRadioButton *radio = group->button(index);
@@ -162,18 +161,13 @@ void tst_MainWindow::radioGroupItemsInOneRow()
 void tst_MainWindow::speedButtonsShowHintsAndPictures()
 {
     TForm1 form;
-    const QList<QPair<TSpeedButton *, QString>> buttons {
-        { form.Connectbtn, u"Connect"_qs },
-        { form.DisConbtn, u"Disconnect"_qs },
-        { form.Exitbtn, u"Exit"_qs },
-        { form.R1Onbtn, u"On Relay1"_qs },
-        { form.R1Offbtn, u"Off Relay1"_qs },
-        { form.R2Onbtn, u"On Relay2"_qs },
-        { form.R2Offbtn, u"Off Relay2"_qs },
-        { form.R3Onbtn, u"On Relay3"_qs },
-        { form.R3Offbtn, u"Off Relay3"_qs },
-        { form.R4Onbtn, u"On Relay4"_qs },
-        { form.R4Offbtn, u"Off Relay4"_qs },
+    const QList<QPair<TSpeedButton *, QString>> buttons{
+        {form.Connectbtn, u"Connect"_qs},     {form.DisConbtn, u"Disconnect"_qs},
+        {form.Exitbtn, u"Exit"_qs},           {form.R1Onbtn, u"On Relay1"_qs},
+        {form.R1Offbtn, u"Off Relay1"_qs},    {form.R2Onbtn, u"On Relay2"_qs},
+        {form.R2Offbtn, u"Off Relay2"_qs},    {form.R3Onbtn, u"On Relay3"_qs},
+        {form.R3Offbtn, u"Off Relay3"_qs},    {form.R4Onbtn, u"On Relay4"_qs},
+        {form.R4Offbtn, u"Off Relay4"_qs},
     };
     QCOMPARE(form.client()->findChildren<TSpeedButton *>().size(), buttons.size());
     for (const auto &[button, hint] : buttons) {
@@ -233,8 +227,8 @@ void tst_MainWindow::smallWindowScrollsAndOnlyTopBevelFollowsWidth()
     // Scrolling reaches the far corner of the status bevel.
     form.horizontalScrollBar()->setValue(form.horizontalScrollBar()->maximum());
     form.verticalScrollBar()->setValue(form.verticalScrollBar()->maximum());
-    const QRect visible(
-        form.client()->mapFrom(form.viewport(), QPoint(0, 0)), form.viewport()->size());
+    const QRect visible(form.client()->mapFrom(form.viewport(), QPoint(0, 0)),
+                        form.viewport()->size());
     QVERIFY(visible.contains(form.Bevel2->geometry().bottomRight()));
 
     form.resize(700, 400);

@@ -7,6 +7,9 @@
 set(TERVANE_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
 file(MAKE_DIRECTORY ${TERVANE_TEST_RUNTIME_DIR})
 file(CHMOD ${TERVANE_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+# What every test's environment has besides its platform and runtime folder.
+set(TERVANE_TEST_COMMON_ENVIRONMENT
+    "QTEST_FUNCTION_TIMEOUT=60000;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
 
 function(tervane_add_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
@@ -18,5 +21,5 @@ function(tervane_add_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS "${ARG_LABEL}"
     TIMEOUT 300
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${TERVANE_TEST_RUNTIME_DIR};QTEST_FUNCTION_TIMEOUT=60000;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${TERVANE_TEST_RUNTIME_DIR};${TERVANE_TEST_COMMON_ENVIRONMENT}")
 endfunction()

@@ -1,5 +1,6 @@
 #include "toolkit/form.h"
 
+#include "toolkit/waylandwindow.h"
 #include "toolkit/x11motifhints.h"
 
 #include <QResizeEvent>
@@ -18,11 +19,13 @@ TForm::TForm(QWidget *parent) : QScrollArea(parent), m_client(new QWidget)
     m_client->setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     setWidget(m_client);
+    if (TWaylandFrame::attach(this))
+        setViewportMargins(TWaylandFrame::margins());
 }
 
 void TForm::setClientSize(int width, int height)
 {
-    resize(width, height);
+    resize(QSize(width, height).grownBy(viewportMargins()));
     layoutClient();
 }
 

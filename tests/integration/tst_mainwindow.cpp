@@ -38,7 +38,8 @@ void tst_MainWindow::windowFrame()
     TForm1 form;
     QCOMPARE(Form1, &form);
     QCOMPARE(form.windowTitle(), u"Tervane Control"_qs);
-    QCOMPARE(form.size(), QSize(523, 309));
+    // The client area; on Wayland the window draws its frame around it.
+    QCOMPARE(form.maximumViewportSize(), QSize(523, 309));
     QCOMPARE(form.pos(), QPoint(323, 113));
     const Qt::WindowFlags flags = form.windowFlags();
     QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
@@ -193,8 +194,14 @@ void tst_MainWindow::onlyTheRadioGroupTakesFocus()
 {
     TForm1 form;
     form.show();
-    form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    if (QGuiApplication::platformName() == u"wayland") {
+        // A Wayland client cannot ask for the focus; the compositor gives
+        // it (Weston does to a window that it maps).
+        QTRY_VERIFY_WITH_TIMEOUT(form.isActiveWindow(), 10000);
+    } else {
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+    }
     for (int press = 0; press < 6; ++press) {
         QTest::keyClick(&form, Qt::Key_Tab);
         QWidget *focused = QApplication::focusWidget();
@@ -226,7 +233,10 @@ void tst_MainWindow::smallWindowScrollsAndOnlyTopBevelFollowsWidth()
 
     form.resize(700, 400);
     QTRY_VERIFY(!form.horizontalScrollBar()->isVisible());
-    QCOMPARE(form.Bevel1->width(), 700);
+    // The client width: the window's, less the 4-pixel frame at either
+    // side that the window draws itself on Wayland.
+    const int clientWidth = QGuiApplication::platformName() == u"wayland" ? 700 - 8 : 700;
+    QCOMPARE(form.Bevel1->width(), clientWidth);
     QCOMPARE(form.Bevel2->width(), 513);
 }
 

@@ -1,0 +1,331 @@
+#include "ptyboard.h"
+#include "westonsession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString title = u"Tervane Control"_qs;
+// The application title, which captions the notices and error reports.
+const QString applicationTitle = u"tervane-panel"_qs;
+const QSize clientSize(523, 309);
+
+// Client coordinates of the controls the tests press and look at.
+constexpr QPoint com1Radio(8 + 63 + 10, 8 + 21);
+constexpr QPoint connectButton(352 + 24, 8 + 16);
+constexpr QPoint exitButton(480 + 12, 8 + 16);
+constexpr QPoint relay2OnButton(176 + 11, 128 + 11);
+const QRect statusText(64, 288, 120, 13);
+const QRect led1(120, 200, 15, 15);
+const QRect led2(200, 200, 15, 15);
+
+int countPixels(const QImage &image, const QRect &area, QRgb colour)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += image.pixel(x, y) == colour ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+// The real panel as a native Wayland client of a headless Weston: what the
+// compositor sees of it, clicks on its controls through the compositor's
+// seat, screenshots from the compositor at scale 1 and 2, and the
+// compositor's close request.
+class tst_WaylandPanel : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+    void startsAsNativeClientWithAppIdAndClientSize();
+    void clickedControlsDriveTheBoardAndShowItsReports_data();
+    void clickedControlsDriveTheBoardAndShowItsReports();
+    void ledIsPaintedInDevicePixelsAtScale2();
+    void closeRequestEndsWithZeroAndReleasesThePort_data();
+    void closeRequestEndsWithZeroAndReleasesThePort();
+    void hintShowsAndGoesAwayByItself();
+    void captionBarHoldsTheTitleAndOnlyACloseButton();
+    void captionBarMovesTheWindowAndCloseButtonEndsWithZero();
+    void exitButtonEndsWithZero();
+
+private:
+    void startSession(int scale);
+    void startPanel();
+    // Where a client point of the main window lies on the output, in global
+    // logical pixels.
+    QPoint global(QPoint client) const;
+    // The client area of the main window cut from a screenshot of the
+    // output, in device pixels.
+    QImage clientShot() const;
+    void connectCom1();
+    // LED1 lit by the board, cut from a screenshot at that output scale.
+    void litLed1AtScale(int scale, QImage *lamp);
+
+    std::unique_ptr<WestonSession> m_session;
+    std::unique_ptr<PtyBoard> m_board;
+    std::unique_ptr<QProcess> m_panel;
+    WaylandWindow m_window;
+};
+
+void tst_WaylandPanel::cleanup()
+{
+    if (m_panel && m_panel->state() != QProcess::NotRunning) {
+        m_panel->kill();
+        m_panel->waitForFinished();
+    }
+    m_panel.reset();
+    m_board.reset();
+    m_session.reset();
+    m_window = WaylandWindow();
+}
+
+void tst_WaylandPanel::startSession(int scale)
+{
+    m_session = std::make_unique<WestonSession>(scale);
+    QVERIFY2(m_session->isValid(), "Weston did not start");
+    m_board = std::make_unique<PtyBoard>();
+    QVERIFY(m_board->isValid());
+}
+
+void tst_WaylandPanel::startPanel()
+{
+    m_panel = std::make_unique<QProcess>();
+    QProcessEnvironment environment = m_session->environment();
+    // Nothing to configure: WAYLAND_DISPLAY alone makes it a Wayland client.
+    environment.remove(u"QT_QPA_PLATFORM"_qs);
+    environment.insert(u"TERVANE_COM1"_qs, m_board->path());
+    m_panel->setProcessEnvironment(environment);
+    m_panel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_panel->start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), {});
+    QVERIFY(m_panel->waitForStarted());
+    m_window = m_session->waitForWindow(m_panel->processId(), title);
+    QVERIFY2(!m_window.geometry.isEmpty(), "the panel's window did not appear");
+}
+
+QPoint tst_WaylandPanel::global(QPoint client) const
+{
+    // The window's geometry holds the client-side decoration: the caption
+    // bar above the client area and an even frame on the other three sides.
+    const int side = (m_window.geometry.width() - clientSize.width()) / 2;
+    const int top = m_window.geometry.height() - clientSize.height() - side;
+    return m_window.geometry.topLeft() + QPoint(side, top) + client;
+}
+
+QImage tst_WaylandPanel::clientShot() const
+{
+    const QImage output = m_session->screenshot();
+    const int scale = m_session->scale();
+    const QRect client(global(QPoint(0, 0)) * scale, clientSize * scale);
+    return output.copy(client);
+}
+
+void tst_WaylandPanel::connectCom1()
+{
+    m_session->click(global(com1Radio));
+    m_session->click(global(connectButton));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_board->lockFilePath()), 10000);
+}
+
+void tst_WaylandPanel::startsAsNativeClientWithAppIdAndClientSize()
+{
+    startSession(1);
+    startPanel();
+    // The app id names the desktop file, so a taskbar finds the icon and name.
+    QCOMPARE(m_window.appId, u"tervane-panel"_qs);
+    QCOMPARE(m_window.title, title);
+    // The stored layout's outside size: a client area of 523 x 309 in a
+    // 4-pixel frame with a 19-pixel caption bar.
+    QCOMPARE(m_window.geometry.size(), QSize(531, 336));
+    // The red status text sits at its place in the client area.
+    const QImage shot = clientShot();
+    QCOMPARE(shot.size(), clientSize);
+    QVERIFY2(countPixels(shot, statusText, qRgb(255, 0, 0)) > 10, "no red status text");
+}
+
+void tst_WaylandPanel::clickedControlsDriveTheBoardAndShowItsReports_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::newRow("output scale 1") << 1;
+    QTest::newRow("output scale 2") << 2;
+}
+
+void tst_WaylandPanel::clickedControlsDriveTheBoardAndShowItsReports()
+{
+    QFETCH(int, scale);
+    startSession(scale);
+    startPanel();
+    connectCom1();
+
+    m_session->click(global(relay2OnButton));
+    QCOMPARE(m_board->received(1, 10000), QByteArray("2"));
+
+    m_board->send("A");
+    // The lit LED1 is bright red, the unlit LED2 maroon, and the status
+    // line names the port in lime; at scale 2 in twice the device pixels
+    // each way.
+    QImage shot;
+    const auto painted = [&] {
+        shot = clientShot();
+        return countPixels(
+                   shot, QRect(led1.topLeft() * scale, led1.size() * scale), qRgb(255, 0, 0))
+            > 40 * scale * scale
+            && countPixels(shot, QRect(statusText.topLeft() * scale, statusText.size() * scale),
+                   qRgb(0, 255, 0))
+            > 10 * scale * scale;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(painted(), 15000);
+    QCOMPARE(shot.size(), clientSize * scale);
+    QCOMPARE(
+        countPixels(shot, QRect(led2.topLeft() * scale, led2.size() * scale), qRgb(255, 0, 0)), 0);
+    QVERIFY(countPixels(shot, QRect(led2.topLeft() * scale, led2.size() * scale), qRgb(128, 0, 0))
+        > 40 * scale * scale);
+    shot.save(QDir::temp().filePath(u"tervane-wayland-scale%1.png"_qs.arg(scale)));
+}
+
+void tst_WaylandPanel::litLed1AtScale(int scale, QImage *lamp)
+{
+    startSession(scale);
+    startPanel();
+    connectCom1();
+    m_board->send("A");
+    const QRect area(led1.topLeft() * scale, led1.size() * scale);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        countPixels(*lamp = clientShot().copy(area), lamp->rect(), qRgb(255, 0, 0)) > 40, 15000);
+    cleanup();
+}
+
+void tst_WaylandPanel::ledIsPaintedInDevicePixelsAtScale2()
+{
+    QImage single;
+    litLed1AtScale(1, &single);
+    QVERIFY(!QTest::currentTestFailed());
+    QImage twice;
+    litLed1AtScale(2, &twice);
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(twice.size(), QSize(30, 30));
+    // Not the lamp of scale 1 blown up: drawn anew for 30 x 30 device
+    // pixels, its edges one device pixel wide.
+    const QImage blownUp = single.scaled(30, 30, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QVERIFY2(twice != blownUp, "the lamp at scale 2 is the lamp of scale 1 scaled up");
+}
+
+void tst_WaylandPanel::closeRequestEndsWithZeroAndReleasesThePort_data()
+{
+    QTest::addColumn<bool>("noticeOpen");
+    QTest::newRow("connected") << false;
+    QTest::newRow("connected, a notice open") << true;
+}
+
+void tst_WaylandPanel::closeRequestEndsWithZeroAndReleasesThePort()
+{
+    QFETCH(bool, noticeOpen);
+    startSession(1);
+    startPanel();
+    connectCom1();
+    const qint64 pid = m_panel->processId();
+    if (noticeOpen) {
+        // Connect again: "Port Already Open", in a box captioned with the
+        // application title.
+        m_session->click(global(connectButton));
+        QVERIFY2(!m_session->waitForWindow(pid, applicationTitle).geometry.isEmpty(),
+            "no notice appeared");
+    }
+
+    QVERIFY(m_session->requestClose(pid, title));
+    QVERIFY2(m_panel->waitForFinished(15000), "the panel did not end on the close request");
+    QCOMPARE(m_panel->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_panel->exitCode(), 0);
+    QVERIFY(!QFile::exists(m_board->lockFilePath()));
+    QCOMPARE(m_board->received(0, 50), QByteArray());
+}
+
+void tst_WaylandPanel::hintShowsAndGoesAwayByItself()
+{
+    startSession(1);
+    startPanel();
+    const qint64 pid = m_panel->processId();
+    const auto hintShown = [&] {
+        for (const WaylandWindow &window : m_session->windowsOf(pid)) {
+            if (window.shown && window.title != title)
+                return true;
+        }
+        return false;
+    };
+    // The pointer enters the window away from every button, then rests on
+    // Exit: its hint comes up by itself and goes again by itself.
+    m_session->moveMouse(global(QPoint(20, 100)));
+    QTest::qWait(100);
+    QVERIFY(!hintShown());
+    m_session->moveMouse(global(exitButton));
+    QTRY_VERIFY_WITH_TIMEOUT(hintShown(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!hintShown(), 15000);
+}
+
+void tst_WaylandPanel::captionBarHoldsTheTitleAndOnlyACloseButton()
+{
+    startSession(1);
+    startPanel();
+    const QImage output = m_session->screenshot();
+    // The caption bar: 19 pixels above the client area, inside the frame.
+    const QPoint barLeft = global(QPoint(0, -19));
+    const QRect bar(barLeft, QSize(clientSize.width(), 19));
+    const QRgb barColour = output.pixel(bar.center().x(), bar.top() + 1);
+    // The title at the left, the close button at the right, and nothing in
+    // between: no minimise or maximise button.
+    int titlePixels = 0;
+    for (int y = bar.top(); y <= bar.bottom(); ++y) {
+        for (int x = bar.left(); x < bar.left() + 120; ++x)
+            titlePixels += output.pixel(x, y) != barColour ? 1 : 0;
+        for (int x = bar.left() + 200; x < bar.right() - 24; ++x)
+            QVERIFY2(output.pixel(x, y) == barColour,
+                qPrintable(u"something drawn at %1,%2 of the caption bar"_qs.arg(x - bar.left())
+                               .arg(y - bar.top())));
+    }
+    QVERIFY2(titlePixels > 50, "no title in the caption bar");
+    QVERIFY2(output.pixel(bar.right() - 10, bar.center().y()) != barColour, "no close button");
+}
+
+void tst_WaylandPanel::captionBarMovesTheWindowAndCloseButtonEndsWithZero()
+{
+    startSession(1);
+    startPanel();
+    const qint64 pid = m_panel->processId();
+    const QPoint grip = global(QPoint(250, -10));
+    const QPoint before = m_window.geometry.topLeft();
+    // Dragged by its caption bar, through the compositor.
+    m_session->press(grip);
+    QTest::qWait(200);
+    m_session->moveMouse(grip + QPoint(30, 20));
+    m_session->moveMouse(grip + QPoint(60, 40));
+    QTest::qWait(200);
+    m_session->release(grip + QPoint(60, 40));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_session->waitForWindow(pid, title).geometry.topLeft(), before + QPoint(60, 40), 10000);
+    m_window = m_session->waitForWindow(pid, title);
+
+    // The close button at the right end of the caption bar.
+    m_session->click(global(QPoint(clientSize.width() - 10, -10)));
+    QVERIFY2(m_panel->waitForFinished(15000), "the close button did not end the panel");
+    QCOMPARE(m_panel->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_panel->exitCode(), 0);
+}
+
+void tst_WaylandPanel::exitButtonEndsWithZero()
+{
+    startSession(1);
+    startPanel();
+    m_session->click(global(exitButton));
+    QVERIFY(m_panel->waitForFinished(15000));
+    QCOMPARE(m_panel->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_panel->exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_WaylandPanel)
+#include "tst_wayland_panel.moc"

@@ -1,0 +1,210 @@
+#include "westonsession.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <utility>
+
+namespace {
+
+constexpr int leftButton = 272; // BTN_LEFT
+
+QString compositorScript()
+{
+    return QString::fromLocal8Bit(TERVANE_COMPOSITOR_SCRIPT);
+}
+
+bool runScript(const QStringList &arguments)
+{
+    QProcess script;
+    script.setProcessChannelMode(QProcess::ForwardedChannels);
+    script.start(compositorScript(), arguments);
+    if (!script.waitForFinished(60000)) {
+        script.kill();
+        script.waitForFinished();
+        return false;
+    }
+    return script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+}
+
+} // namespace
+
+WestonSession::WestonSession(int scale)
+    : m_scale(scale)
+{
+    QTemporaryDir runtimeDir(QDir::temp().filePath(u"tervane-wayland-XXXXXX"_qs));
+    runtimeDir.setAutoRemove(false);
+    m_runtimeDir = runtimeDir.path();
+    m_valid = runScript({ u"start"_qs, m_runtimeDir, QString::number(scale),
+        QString::fromLocal8Bit(TERVANE_WESTON_CONTROL_MODULE) });
+}
+
+WestonSession::WestonSession(const QString &runtimeDir, int scale)
+    : m_scale(scale)
+    , m_runtimeDir(runtimeDir)
+    , m_owned(false)
+{
+    m_valid = QFile::exists(QDir(runtimeDir).filePath(u"control"_qs));
+}
+
+std::unique_ptr<WestonSession> WestonSession::running(const QString &runtimeDir)
+{
+    return std::unique_ptr<WestonSession>(new WestonSession(runtimeDir, 1));
+}
+
+WestonSession::~WestonSession()
+{
+    if (!m_owned)
+        return;
+    runScript({ u"stop"_qs, m_runtimeDir });
+    QDir(m_runtimeDir).removeRecursively();
+}
+
+QProcessEnvironment WestonSession::environment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_RUNTIME_DIR"_qs, m_runtimeDir);
+    environment.insert(u"WAYLAND_DISPLAY"_qs, u"wayland-tervane"_qs);
+    environment.insert(u"QT_QPA_PLATFORM"_qs, u"wayland"_qs);
+    environment.remove(u"DISPLAY"_qs);
+    return environment;
+}
+
+bool WestonSession::request(const QString &line, QStringList *answer) const
+{
+    QLocalSocket socket;
+    socket.connectToServer(QDir(m_runtimeDir).filePath(u"control"_qs));
+    if (!socket.waitForConnected(5000)) {
+        qWarning("the compositor's control socket does not answer");
+        return false;
+    }
+    socket.write(line.toUtf8() + '\n');
+    socket.waitForBytesWritten(5000);
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (!socket.canReadLine() && !socket.waitForReadyRead(100))
+            continue;
+        while (socket.canReadLine()) {
+            const QString text = QString::fromUtf8(socket.readLine()).chopped(1);
+            if (text == u"ok")
+                return true;
+            if (text.startsWith(u"error")) {
+                qWarning("compositor: %s: %s", qPrintable(line), qPrintable(text));
+                return false;
+            }
+            if (answer)
+                answer->append(text);
+        }
+    }
+    qWarning("compositor: no answer to %s", qPrintable(line));
+    return false;
+}
+
+QList<WaylandWindow> WestonSession::windows() const
+{
+    QList<WaylandWindow> windows;
+    QStringList lines;
+    request(u"windows"_qs, &lines);
+    for (const QString &line : std::as_const(lines)) {
+        const QString fields = line.section(u'\t', 0, 0);
+        const QStringList parts = fields.split(u' ');
+        if (parts.size() < 9 || parts[0] != u"window")
+            continue;
+        WaylandWindow window;
+        window.pid = parts[1].toLongLong();
+        window.geometry
+            = QRect(parts[2].toInt(), parts[3].toInt(), parts[4].toInt(), parts[5].toInt());
+        window.shown = parts[6] == u"1";
+        window.activated = parts[7] == u"1";
+        window.appId = parts.mid(8).join(u' ');
+        window.title = line.section(u'\t', 1);
+        windows.append(window);
+    }
+    return windows;
+}
+
+QList<WaylandWindow> WestonSession::windowsOf(qint64 pid) const
+{
+    QList<WaylandWindow> result;
+    for (const WaylandWindow &window : windows()) {
+        if (window.pid == pid)
+            result.append(window);
+    }
+    return result;
+}
+
+WaylandWindow WestonSession::waitForWindow(qint64 pid, const QString &title, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        for (const WaylandWindow &window : windowsOf(pid)) {
+            if (window.shown && window.title == title && !window.geometry.isEmpty())
+                return window;
+        }
+        QThread::msleep(50);
+    }
+    return WaylandWindow();
+}
+
+void WestonSession::moveMouse(QPoint global) const
+{
+    request(u"motion %1 %2"_qs.arg(global.x()).arg(global.y()));
+}
+
+void WestonSession::press(QPoint global) const
+{
+    moveMouse(global);
+    request(u"button %1 1"_qs.arg(leftButton));
+}
+
+void WestonSession::release(QPoint global) const
+{
+    moveMouse(global);
+    request(u"button %1 0"_qs.arg(leftButton));
+}
+
+void WestonSession::click(QPoint global) const
+{
+    // A client sees the pointer enter before the press, as with a mouse.
+    moveMouse(global);
+    QThread::msleep(20);
+    press(global);
+    release(global);
+}
+
+void WestonSession::typeKey(int code) const
+{
+    request(u"key %1 1"_qs.arg(code));
+    request(u"key %1 0"_qs.arg(code));
+}
+
+bool WestonSession::requestClose(qint64 pid, const QString &title) const
+{
+    return request(u"close %1 %2"_qs.arg(pid).arg(title));
+}
+
+QImage WestonSession::screenshot() const
+{
+    // weston-screenshooter writes a dated PNG into its working folder.
+    QTemporaryDir folder(QDir(m_runtimeDir).filePath(u"shot-XXXXXX"_qs));
+    QProcess shooter;
+    shooter.setProcessEnvironment(environment());
+    shooter.setWorkingDirectory(folder.path());
+    shooter.setProcessChannelMode(QProcess::ForwardedChannels);
+    shooter.start(u"weston-screenshooter"_qs, {});
+    if (!shooter.waitForFinished(20000)) {
+        shooter.kill();
+        shooter.waitForFinished();
+        return QImage();
+    }
+    const QStringList files = QDir(folder.path()).entryList({ u"*.png"_qs }, QDir::Files);
+    if (files.isEmpty())
+        return QImage();
+    return QImage(QDir(folder.path()).filePath(files.constFirst()))
+        .convertToFormat(QImage::Format_RGB32);
+}

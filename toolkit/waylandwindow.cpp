@@ -1,0 +1,199 @@
+#include "toolkit/waylandwindow.h"
+
+#include "toolkit/application.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+#include <qdrawutil.h>
+
+namespace {
+
+// The outside of the stored layout's window less its client area: a 4-pixel
+// sizing frame and a 19-pixel caption bar.
+constexpr int frameWidth = 4;
+constexpr int captionHeight = 19;
+// How far along a side a press still counts as the corner.
+constexpr int cornerReach = 16;
+
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(u"wayland");
+}
+
+} // namespace
+
+TWaylandFrame *TWaylandFrame::attach(QAbstractScrollArea *window)
+{
+    if (!onWayland())
+        return nullptr;
+    return new TWaylandFrame(window);
+}
+
+QMargins TWaylandFrame::margins()
+{
+    return QMargins(frameWidth, frameWidth + captionHeight, frameWidth, frameWidth);
+}
+
+TWaylandFrame::TWaylandFrame(QAbstractScrollArea *window)
+    : QWidget(window)
+    , m_window(window)
+{
+    window->setWindowFlag(Qt::FramelessWindowHint);
+    setMouseTracking(true);
+    setGeometry(window->rect());
+    lower();
+    window->installEventFilter(this);
+}
+
+bool TWaylandFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            setGeometry(m_window->rect());
+            lower();
+            break;
+        case QEvent::Close:
+            endIfABoxIsOpen();
+            break;
+        case QEvent::WindowTitleChange:
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+            update();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TWaylandFrame::endIfABoxIsOpen()
+{
+    // The compositor's close request (xdg_toplevel.close) reaches the window
+    // even while a notice or an error report blocks it, but closing the
+    // window alone would leave the box's own event loop running.
+    const QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != m_window) {
+        if (TApplication *app = TApplication::instance())
+            app->quitAtOnce();
+    }
+}
+
+QRect TWaylandFrame::captionBar() const
+{
+    return QRect(frameWidth, frameWidth, width() - 2 * frameWidth, captionHeight);
+}
+
+QRect TWaylandFrame::closeButton() const
+{
+    const QRect bar = captionBar();
+    return QRect(bar.right() - 2 - 16 + 1, bar.top() + 2, 16, 14);
+}
+
+Qt::Edges TWaylandFrame::edgesAt(QPoint position) const
+{
+    Qt::Edges edges;
+    const QRect all = rect();
+    const bool nearLeft = position.x() < cornerReach;
+    const bool nearRight = position.x() > all.right() - cornerReach;
+    const bool nearTop = position.y() < cornerReach;
+    const bool nearBottom = position.y() > all.bottom() - cornerReach;
+    const bool onLeft = position.x() < frameWidth;
+    const bool onRight = position.x() > all.right() - frameWidth;
+    const bool onTop = position.y() < frameWidth;
+    const bool onBottom = position.y() > all.bottom() - frameWidth;
+    if (onLeft || ((onTop || onBottom) && nearLeft))
+        edges |= Qt::LeftEdge;
+    if (onRight || ((onTop || onBottom) && nearRight))
+        edges |= Qt::RightEdge;
+    if (onTop || ((onLeft || onRight) && nearTop))
+        edges |= Qt::TopEdge;
+    if (onBottom || ((onLeft || onRight) && nearBottom))
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+void TWaylandFrame::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QPalette &colours = palette();
+    qDrawWinPanel(&painter, rect(), colours, false, &colours.brush(QPalette::Button));
+
+    const bool active = m_window->isActiveWindow();
+    const QRect bar = captionBar();
+    painter.fillRect(bar,
+        colours.brush(active ? QPalette::Active : QPalette::Inactive,
+            active ? QPalette::Highlight : QPalette::Mid));
+    QFont font = painter.font();
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(colours.color(active ? QPalette::Active : QPalette::Inactive,
+        active ? QPalette::HighlightedText : QPalette::Button));
+    const QRect text = bar.adjusted(4, 0, -(bar.right() - closeButton().left() + 4), 0);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        painter.fontMetrics().elidedText(m_window->windowTitle(), Qt::ElideRight, text.width()));
+
+    const QRect button = closeButton();
+    qDrawWinButton(&painter, button, colours, m_closePressed, &colours.brush(QPalette::Button));
+    QPen pen(colours.color(QPalette::ButtonText));
+    pen.setWidth(2);
+    painter.setPen(pen);
+    const QRect cross = QRect(0, 0, 7, 7)
+                            .translated(button.center() - QPoint(3, 3)
+                                + (m_closePressed ? QPoint(1, 1) : QPoint()));
+    painter.drawLine(cross.topLeft(), cross.bottomRight());
+    painter.drawLine(cross.bottomLeft(), cross.topRight());
+}
+
+void TWaylandFrame::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint position = event->position().toPoint();
+    QWindow *window = m_window->windowHandle();
+    if (closeButton().contains(position)) {
+        m_closePressed = true;
+        update(closeButton());
+    } else if (const Qt::Edges edges = edgesAt(position); edges && window) {
+        window->startSystemResize(edges);
+    } else if (captionBar().contains(position) && window) {
+        window->startSystemMove();
+    }
+}
+
+void TWaylandFrame::mouseMoveEvent(QMouseEvent *event)
+{
+    const Qt::Edges edges = edgesAt(event->position().toPoint());
+    if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
+        setCursor(Qt::SizeFDiagCursor);
+    else if (edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge))
+        setCursor(Qt::SizeBDiagCursor);
+    else if (edges & (Qt::LeftEdge | Qt::RightEdge))
+        setCursor(Qt::SizeHorCursor);
+    else if (edges & (Qt::TopEdge | Qt::BottomEdge))
+        setCursor(Qt::SizeVerCursor);
+    else
+        unsetCursor();
+}
+
+void TWaylandFrame::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_closePressed)
+        return;
+    m_closePressed = false;
+    update(closeButton());
+    // The close command: the same path as a close request from the desktop.
+    if (closeButton().contains(event->position().toPoint()))
+        m_window->close();
+}
+
+void TWaylandFrame::leaveEvent(QEvent *)
+{
+    unsetCursor();
+}

@@ -132,8 +132,15 @@ void tst_Startup::terminationSignalEndsCleanly()
     QVERIFY(board.isValid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"TERVANE_COM1"_qs, board.path());
-    if (!desktopSession)
+    if (!desktopSession) {
+        // A compositor's socket is found in the runtime folder; named by its
+        // full path, it is still reached without one.
+        const QString socket = environment.value(u"WAYLAND_DISPLAY"_qs);
+        if (!socket.isEmpty() && !socket.startsWith(u'/'))
+            environment.insert(u"WAYLAND_DISPLAY"_qs,
+                environment.value(u"XDG_RUNTIME_DIR"_qs) + u'/' + socket);
         environment.remove(u"XDG_RUNTIME_DIR"_qs);
+    }
     QProcess run;
     run.setProcessEnvironment(environment);
     run.start(

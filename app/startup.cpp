@@ -111,6 +111,7 @@ void reportStartupFailure(const std::exception &error)
     const QString text = u"%1: %2"_qs.arg(name, ErrorReportText(message));
     std::fprintf(stderr, "tervane-panel: Application Error: %s\n", qPrintable(text));
     QMessageBox box(QMessageBox::Critical, u"Application Error"_qs, text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -151,6 +151,8 @@ void TApplication::showErrorReport(const QString &message)
         return;
     m_showingError = true;
     QMessageBox box(QMessageBox::Critical, title(), ErrorReportText(message), QMessageBox::Ok);
+    // A message may hold a device path or a device's own text: never markup.
+    box.setTextFormat(Qt::PlainText);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
     m_showingError = false;
@@ -175,6 +177,7 @@ void ShowMessage(const QString &text)
     if (app && app->isQuitting())
         return;
     QMessageBox box(QMessageBox::NoIcon, app ? app->title() : QString(), text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
     box.setEscapeButton(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     centreOnScreen(&box);

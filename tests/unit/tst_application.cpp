@@ -1,7 +1,9 @@
 #include "toolkit/application.h"
 #include "toolkit/exception.h"
 
+#include <QLabel>
 #include <QMessageBox>
+#include <QTextDocument>
 #include <QTest>
 #include <QTimer>
 
@@ -15,6 +17,8 @@ private Q_SLOTS:
     void errorReportText_data();
     void errorReportText();
     void failureInHandlerShowsOneReport();
+    void boxesShowMarkupAsText_data();
+    void boxesShowMarkupAsText();
 };
 
 void tst_Application::titleFromPath_data()
@@ -82,6 +86,48 @@ void tst_Application::failureInHandlerShowsOneReport()
     QCOMPARE(seen, QStringList{app->title() + u"|Device is gone."_qs});
     QCOMPARE(icons.value(0), QMessageBox::Critical);
     QVERIFY(!app->isShowingError());
+}
+
+void tst_Application::boxesShowMarkupAsText_data()
+{
+    QTest::addColumn<bool>("errorReport");
+    QTest::newRow("error report") << true;
+    QTest::newRow("notice") << false;
+}
+
+// A device path can hold anything, markup included: a box shows it as it is.
+void tst_Application::boxesShowMarkupAsText()
+{
+    QFETCH(bool, errorReport);
+    const QString text = u"Com1 (/tmp/<b>x</b>&amp;) does not exist."_qs;
+    QString shown;
+    QTimer watcher;
+    watcher.setInterval(20);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        // What the box's label displays, as a reader sees it.
+        for (auto *label : box->findChildren<QLabel *>()) {
+            if (label->text() != text)
+                continue;
+            QTextDocument rendered;
+            if (label->textFormat() == Qt::RichText
+                || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+                rendered.setHtml(label->text());
+            else
+                rendered.setPlainText(label->text());
+            shown = rendered.toPlainText();
+        }
+        box->accept();
+    });
+    watcher.start();
+    if (errorReport)
+        RunGuarded([&text] { throw Exception(text); });
+    else
+        ShowMessage(text);
+    QTRY_VERIFY(!shown.isEmpty());
+    QCOMPARE(shown, text);
 }
 
 int main(int argc, char **argv)

@@ -1,3 +1,4 @@
+#include "pixelcount.h"
 #include "xsession.h"
 
 #include <QApplication>
@@ -51,15 +52,6 @@ constexpr char referenceTitle[] = "reference";
 
 constexpr int pollMs = 30;
 constexpr int waitMs = 10000;
-
-int countPixels(const QImage &image, const QRect &area, QRgb colour)
-{
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            count += image.pixel(x, y) == colour ? 1 : 0;
-    return count;
-}
 
 // The colour of an LED's body at its centre.
 QRgb ledCentre(const QImage &image, int led)

@@ -1,3 +1,4 @@
+#include "pixelcount.h"
 #include "ptyboard.h"
 #include "xsession.h"
 
@@ -37,15 +38,6 @@ int scaled(int value, qreal scale)
 QPoint scaled(QPoint point, qreal scale)
 {
     return { scaled(point.x(), scale), scaled(point.y(), scale) };
-}
-
-int countPixels(const QImage &image, const QRect &area, QRgb colour)
-{
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            count += image.pixel(x, y) == colour ? 1 : 0;
-    return count;
 }
 
 // The X resources of the session's screen, as xrdb sets them at log-in.

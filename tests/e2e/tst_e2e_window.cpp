@@ -1,3 +1,4 @@
+#include "pixelcount.h"
 #include "ptyboard.h"
 #include "xsession.h"
 
@@ -13,15 +14,6 @@ constexpr QPoint com1Radio(8 + 63 + 10, 8 + 21);
 constexpr QPoint connectButton(352 + 24, 8 + 16);
 constexpr QPoint exitButton(480 + 12, 8 + 16);
 const QRect statusText(64, 288, 78, 13);
-
-int countPixels(const QImage &image, const QRect &area, QRgb colour)
-{
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            count += image.pixel(x, y) == colour ? 1 : 0;
-    return count;
-}
 
 } // namespace
 

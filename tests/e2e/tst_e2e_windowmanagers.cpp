@@ -1,3 +1,4 @@
+#include "pixelcount.h"
 #include "ptyboard.h"
 #include "xsession.h"
 
@@ -61,15 +62,6 @@ template <typename Condition> bool waitFor(Condition condition, int timeoutMs = 
             return false;
         QThread::msleep(50);
     }
-}
-
-int countPixels(const QImage &image, const QRect &area, QRgb colour)
-{
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            count += image.pixel(x, y) == colour ? 1 : 0;
-    return count;
 }
 
 // Bytes the board has sent that the panel has not read yet.

@@ -1,3 +1,4 @@
+#include "pixelcount.h"
 #include "ptyboard.h"
 #include "westonsession.h"
 
@@ -23,15 +24,6 @@ constexpr QPoint relay2OnButton(176 + 11, 128 + 11);
 const QRect statusText(64, 288, 120, 13);
 const QRect led1(120, 200, 15, 15);
 const QRect led2(200, 200, 15, 15);
-
-int countPixels(const QImage &image, const QRect &area, QRgb colour)
-{
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            count += image.pixel(x, y) == colour ? 1 : 0;
-    return count;
-}
 
 } // namespace
 

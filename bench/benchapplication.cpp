@@ -6,7 +6,6 @@
 #include "toolkit/timer.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 #include <QTimerEvent>
 
 #include <limits>
@@ -28,15 +27,11 @@ void BenchApplication::watch(TForm1 *form)
 
 bool BenchApplication::isPollTimer(QObject *receiver, QEvent *event) const
 {
-    // TTimer keeps its QTimer to itself. The panel's only precise timer that
-    // runs at the poll interval is Timer1's (the LEDs' blink timers stay
-    // stopped at interval 0).
-    if (!m_form || event->type() != QEvent::Timer)
+    // Timer1 receives its own timer events; other timers of the window (the
+    // LEDs' blink timers) are objects of their own.
+    if (!m_form || event->type() != QEvent::Timer || receiver != m_form->Timer1)
         return false;
-    const auto *timer = qobject_cast<const QTimer *>(receiver);
-    return timer && timer->timerType() == Qt::PreciseTimer
-        && timer->timerId() == static_cast<QTimerEvent *>(event)->timerId()
-        && timer->interval() == m_form->Timer1->Interval();
+    return static_cast<QTimerEvent *>(event)->timerId() == m_form->Timer1->timerId();
 }
 
 bool BenchApplication::notify(QObject *receiver, QEvent *event)

@@ -162,6 +162,11 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
 {
     // A backstop: the toolkit's own entry points catch first (RunGuarded).
     try {
+        // Timer events of non-widget objects skip QApplication::notify, whose
+        // only extra for them is the gesture filter (active for every object
+        // once a scroll area exists) and input-state bookkeeping.
+        if (event->type() == QEvent::Timer && !receiver->isWidgetType())
+            return QCoreApplication::notify(receiver, event);
         return QApplication::notify(receiver, event);
     } catch (const std::exception &error) {
         ReportException(error);

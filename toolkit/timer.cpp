@@ -2,10 +2,11 @@
 
 #include "toolkit/exception.h"
 
-TTimer::TTimer(QObject *owner) : QObject(owner)
+#include <QTimerEvent>
+
+TTimer::TTimer(QObject *owner)
+    : QObject(owner)
 {
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &TTimer::tick);
     restart();
 }
 
@@ -29,11 +30,15 @@ void TTimer::restart()
 {
     m_timer.stop();
     if (m_enabled && m_interval > 0)
-        m_timer.start(m_interval);
+        m_timer.start(m_interval, Qt::PreciseTimer, this);
 }
 
-void TTimer::tick()
+void TTimer::timerEvent(QTimerEvent *event)
 {
+    if (event->timerId() != m_timer.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
     if (m_onTimer)
         RunGuarded([this] { m_onTimer(this); });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
 
@@ -9,8 +9,11 @@
 // creation and ticks through the event loop; writing the interval it already
 // has leaves a running timer alone, any other interval restarts its period.
 // An interval of 0 or a disabled timer does not tick.
-class TTimer : public QObject
-{
+//
+// The ticks are the timer events of a precise Qt timer owned by this object,
+// delivered to it directly rather than through a QTimer and its signal: an
+// idle 10 ms poll is mostly the cost of the code it runs through.
+class TTimer : public QObject {
     Q_OBJECT
 
 public:
@@ -28,11 +31,17 @@ public:
 
     bool isTicking() const { return m_timer.isActive(); }
 
+    // The Qt timer id of the running period (0 while not ticking), so that a
+    // watcher of the event loop can tell this timer's events from others.
+    int timerId() const { return m_timer.timerId(); }
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
 private:
     void restart();
-    void tick();
 
-    QTimer m_timer;
+    QBasicTimer m_timer;
     int m_interval = 1000;
     bool m_enabled = true;
     Handler m_onTimer;

@@ -92,6 +92,8 @@ private:
     void managers();
     void startSession();
     void startPanel();
+    // Both of the above; false when either failed the test.
+    bool startPanelUnderManager();
     void connectCom1();
     QImage captionOf(quint32 window) const;
 
@@ -155,6 +157,15 @@ void tst_E2eWindowManagers::startPanel()
         "the window manager drew no caption bar");
 }
 
+bool tst_E2eWindowManagers::startPanelUnderManager()
+{
+    startSession();
+    if (QTest::currentTestFailed())
+        return false;
+    startPanel();
+    return !QTest::currentTestFailed();
+}
+
 void tst_E2eWindowManagers::connectCom1()
 {
     m_session->click(m_window, com1Radio);
@@ -180,11 +191,7 @@ QImage tst_E2eWindowManagers::captionOf(quint32 window) const
 
 void tst_E2eWindowManagers::captionBarShowsTheTitle()
 {
-    startSession();
-    if (QTest::currentTestFailed())
-        return;
-    startPanel();
-    if (QTest::currentTestFailed())
+    if (!startPanelUnderManager())
         return;
     // Every command of the manager stays allowed.
     const QString actions = m_session->windowProperty(m_window, u"_NET_WM_ALLOWED_ACTIONS"_qs);
@@ -231,11 +238,7 @@ void tst_E2eWindowManagers::closeRequestEndsTheProgram_data()
 void tst_E2eWindowManagers::closeRequestEndsTheProgram()
 {
     QFETCH(bool, noticeOpen);
-    startSession();
-    if (QTest::currentTestFailed())
-        return;
-    startPanel();
-    if (QTest::currentTestFailed())
+    if (!startPanelUnderManager())
         return;
     connectCom1();
     if (QTest::currentTestFailed())
@@ -302,11 +305,7 @@ void tst_E2eWindowManagers::minimisedPanelKeepsPolling()
 
 void tst_E2eWindowManagers::movedAndResizedByTheManager()
 {
-    startSession();
-    if (QTest::currentTestFailed())
-        return;
-    startPanel();
-    if (QTest::currentTestFailed())
+    if (!startPanelUnderManager())
         return;
     const QRect before = m_session->windowGeometry(m_window);
     QCOMPARE(before.size(), QSize(523, 309));

@@ -9,6 +9,8 @@
 #include "toolkit/radiogroup.h"
 #include "toolkit/timer.h"
 
+using namespace Qt::StringLiterals;
+
 TForm1 *Form1 = nullptr;
 
 namespace {
@@ -43,7 +45,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     // must not go on claiming the connection. The selection stays, so one
     // press of Connect opens the device again once it is back.
     connect(MSComm1, &TMSComm::deviceGone, this, [this] {
-        Statelbl->setCaption(u"Disconnected"_qs);
+        Statelbl->setCaption(u"Disconnected"_s);
         Statelbl->setFontColor(clRed);
     });
     setClientSize(StoredLayout::ClientSize.width(), StoredLayout::ClientSize.height());
@@ -66,12 +68,12 @@ void TForm1::ConnectbtnClick(QObject *)
     // Each test reads the selection afresh: a message box runs the event
     // loop, yet the window is disabled under it, so at most one test matches.
     if (ComSetRadio->ItemIndex() == 0)
-        ShowMessage(u"Please Select Com Port"_qs);
+        ShowMessage(u"Please Select Com Port"_s);
     for (const PortChoice &choice : portChoices) {
         if (ComSetRadio->ItemIndex() != choice.itemIndex)
             continue;
         if (MSComm1->PortOpen())
-            ShowMessage(u"Port Already Open"_qs);
+            ShowMessage(u"Port Already Open"_s);
         else
             Form1->PortOpen(choice.port, QString::fromLatin1(choice.name));
     }
@@ -79,12 +81,12 @@ void TForm1::ConnectbtnClick(QObject *)
 
 void TForm1::PortOpen(short port, const QString &name)
 {
-    MSComm1->setSettings(u"9600,n,8,1"_qs);
+    MSComm1->setSettings(u"9600,n,8,1"_s);
     MSComm1->setDTREnable(true);
     MSComm1->setRTSEnable(true);
     MSComm1->setCommPort(port);
     MSComm1->setPortOpen(true);
-    Statelbl->setCaption(u"Connected: "_qs + name);
+    Statelbl->setCaption(u"Connected: "_s + name);
     Statelbl->setFontColor(clLime);
 }
 
@@ -93,20 +95,20 @@ void TForm1::DisConbtnClick(QObject *)
     MSComm1->setPortOpen(false);
     MSComm1->setDTREnable(false);
     MSComm1->setRTSEnable(false);
-    Statelbl->setCaption(u"Disconnected"_qs);
+    Statelbl->setCaption(u"Disconnected"_s);
     Statelbl->setFontColor(clRed);
     ComSetRadio->setItemIndex(0);
 }
 
 void TForm1::RelayOn(TLabel *label, QChar digit)
 {
-    label->setCaption(u"Relay"_qs + digit + u" On"_qs);
+    label->setCaption(u"Relay"_s + digit + u" On"_s);
     label->setFontColor(clLime);
 }
 
 void TForm1::RelayOff(TLabel *label, QChar digit)
 {
-    label->setCaption(u"Relay"_qs + digit + u" Off"_qs);
+    label->setCaption(u"Relay"_s + digit + u" Off"_s);
     label->setFontColor(clRed);
 }
 
@@ -126,7 +128,7 @@ void TForm1::Timer1Timer(QObject *)
     using Kind = BoardProtocol::Report::Kind;
     switch (report->kind) {
     case Kind::Temperature:
-        Tmplbl->setCaption(u"Temp: "_qs + QString::number(report->number));
+        Tmplbl->setCaption(u"Temp: "_s + QString::number(report->number));
         break;
     case Kind::Relay: {
         TLabel *const labels[] = {R1lbl, R2lbl, R3lbl, R4lbl};

@@ -14,6 +14,8 @@
 #include <typeinfo>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Watches Qt's messages while the application object is made, the only time
@@ -77,10 +79,10 @@ private:
     {
         QString line;
         if (text.contains(u"platform plugin")) {
-            line = u"no display could be opened ("_qs + describe("DISPLAY") + u", "_qs
+            line = u"no display could be opened ("_s + describe("DISPLAY") + u", "_s
                 + describe("WAYLAND_DISPLAY");
             if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-                line += u", "_qs + describe("QT_QPA_PLATFORM");
+                line += u", "_s + describe("QT_QPA_PLATFORM");
             line += u')';
         } else {
             line = text.section(u'\n', 0, 0);
@@ -94,8 +96,8 @@ private:
     {
         const QString name = QString::fromLatin1(variable);
         if (!qEnvironmentVariableIsSet(variable))
-            return name + u" is not set"_qs;
-        return name + u" is \""_qs + qEnvironmentVariable(variable) + u'"';
+            return name + u" is not set"_s;
+        return name + u" is \""_s + qEnvironmentVariable(variable) + u'"';
     }
 
     static inline QtMessageHandler s_previous = nullptr;
@@ -105,12 +107,12 @@ private:
 void reportStartupFailure(const std::exception &error)
 {
     const auto *ourError = dynamic_cast<const Exception *>(&error);
-    const QString name = ourError ? u"Exception"_qs : QString::fromLatin1(typeid(error).name());
+    const QString name = ourError ? u"Exception"_s : QString::fromLatin1(typeid(error).name());
     const QString message =
         ourError ? ourError->message() : QString::fromLocal8Bit(error.what());
-    const QString text = u"%1: %2"_qs.arg(name, ErrorReportText(message));
+    const QString text = u"%1: %2"_s.arg(name, ErrorReportText(message));
     std::fprintf(stderr, "tervane-panel: Application Error: %s\n", qPrintable(text));
-    QMessageBox box(QMessageBox::Critical, u"Application Error"_qs, text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, u"Application Error"_s, text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -135,8 +137,8 @@ int RunPanel(int argc, char **argv, const MainFormFactory &createMainForm)
     UseDesktopScale();
     TApplication app(qtArgc, qtArgv);
     startupMessages.end();
-    TApplication::setDesktopFileName(u"tervane-panel"_qs);
-    TApplication::setWindowIcon(PixelArtIcon(u":/icons/mainicon.ico"_qs));
+    TApplication::setDesktopFileName(u"tervane-panel"_s);
+    TApplication::setWindowIcon(PixelArtIcon(u":/icons/mainicon.ico"_s));
     app.closeAllWindowsOnTerminationSignal();
 
     std::unique_ptr<TForm1> form;

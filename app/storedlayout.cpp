@@ -8,6 +8,8 @@
 #include "toolkit/speedbutton.h"
 #include "toolkit/timer.h"
 
+using namespace Qt::StringLiterals;
+
 namespace StoredLayout {
 
 namespace {
@@ -166,7 +168,7 @@ const std::vector<Control> &Controls()
         SerialControl{&TForm1::MSComm1, "MSComm1", {8, 56, 32, 32}},
         RadioGroup{&TForm1::ComSetRadio, "ComSetRadio", {8, 8, 329, 33},
                    " Communication Port Setting ",
-                   {u"None"_qs, u"Com1"_qs, u"Com2"_qs, u"Com3"_qs, u"Com4"_qs}, 5, 0},
+                   {u"None"_s, u"Com1"_s, u"Com2"_s, u"Com3"_s, u"Com4"_s}, 5, 0},
         inputLED(&TForm1::LED1, "LED1", 120),
         inputLED(&TForm1::LED2, "LED2", 200),
         inputLED(&TForm1::LED3, "LED3", 280),

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <new>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 std::atomic<long> allocations{0};
 }
@@ -91,7 +93,7 @@ BENCHMARK(BM_PaintAtScale2Default15);
 
 bool useScreensOfScale1And2(QTemporaryDir &dir)
 {
-    QFile file(dir.filePath(u"screens.json"_qs));
+    QFile file(dir.filePath(u"screens.json"_s));
     if (!dir.isValid() || !file.open(QIODevice::WriteOnly))
         return false;
     file.write(R"({"screens": [

@@ -27,6 +27,8 @@
 #include <memory>
 #include <string>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Frames refilled at once: the pause around a refill is shared by this many
@@ -49,7 +51,7 @@ Panel makePanel(bool connected)
     panel.form->Timer1->setEnabled(false);
     panel.form->show();
     if (connected)
-        panel.form->PortOpen(1, u"Com1"_qs);
+        panel.form->PortOpen(1, u"Com1"_s);
     QCoreApplication::processEvents();
     return panel;
 }

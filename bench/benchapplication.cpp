@@ -10,11 +10,13 @@
 
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 void ConnectAndAwaitPolling(TForm1 &form, const PtyBoard &board)
 {
     qputenv("TERVANE_COM1", board.path().toLocal8Bit());
     form.show();
-    form.PortOpen(1, u"Com1"_qs);
+    form.PortOpen(1, u"Com1"_s);
     while (form.Timer1->Interval() != 10)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 [[noreturn]] void violation(const char *what, const QString &text)
@@ -93,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         checkAccepted(text, ParseLineSettings(text));
     } catch (const Exception &error) {
-        if (!error.message().startsWith(u"Invalid Settings \""_qs + text + u'"'))
+        if (!error.message().startsWith(u"Invalid Settings \""_s + text + u'"'))
             violation("a refusal that does not start with Invalid Settings \"<the text>\"", text);
     } catch (...) {
         violation("a failure other than Exception", text);

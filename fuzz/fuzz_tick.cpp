@@ -25,6 +25,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A pseudo-terminal takes a few kilobytes before its reader must drain it,
@@ -60,7 +62,7 @@ Display shown(const QByteArray &input)
     Display display;
     const QString temperature = form.Tmplbl->Caption();
     if (temperature != u"Temp:") {
-        const QString prefix = u"Temp: "_qs;
+        const QString prefix = u"Temp: "_s;
         if (!temperature.startsWith(prefix))
             Violation("the temperature caption is neither \"Temp:\" nor \"Temp: N\"", input);
         const QString digits = temperature.mid(prefix.size());
@@ -79,13 +81,13 @@ Display shown(const QByteArray &input)
 
     const TLabel *const relays[] = { form.R1lbl, form.R2lbl, form.R3lbl, form.R4lbl };
     for (int i = 0; i < 4; ++i) {
-        const QString name = u"Relay"_qs + QChar(u'1' + i);
+        const QString name = u"Relay"_s + QChar(u'1' + i);
         const QString caption = relays[i]->Caption();
-        if (caption == name + u" On"_qs) {
+        if (caption == name + u" On"_s) {
             if (relays[i]->FontColor() != clLime)
                 Violation("a relay label says On but is not lime", input);
             display.relays[size_t(i)] = true;
-        } else if (caption == name + u" Off"_qs) {
+        } else if (caption == name + u" Off"_s) {
             if (relays[i]->FontColor() != clRed)
                 Violation("a relay label says Off but is not red", input);
             display.relays[size_t(i)] = false;

@@ -11,6 +11,8 @@
 #include <sys/sysmacros.h>
 #endif
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 #ifdef Q_OS_UNIX
@@ -53,7 +55,7 @@ QString DevicePathForPort(int port)
 
 QString PortName(int port)
 {
-    return u"Com%1"_qs.arg(port);
+    return u"Com%1"_s.arg(port);
 }
 
 ResolvedDevice ResolveDevice(const QByteArray &name)
@@ -99,7 +101,7 @@ ResolvedDevice ResolveDevice(const QByteArray &name)
     // QSerialPort takes the name as text and opens its local 8-bit form.
     if (QFile::encodeName(QFile::decodeName(device.target)) != device.target) {
         device.status = ResolvedDevice::Unusable;
-        device.reason = u"its name is not valid UTF-8"_qs;
+        device.reason = u"its name is not valid UTF-8"_s;
         return device;
     }
     device.status = ResolvedDevice::Found;

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #endif
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int firstPort = 1;
@@ -60,8 +62,8 @@ QString TMSComm::portLabel() const
     const QString given = QFile::decodeName(m_deviceName);
     const QString target = QFile::decodeName(m_deviceTarget);
     if (target.isEmpty() || target == given)
-        return u"%1 (%2)"_qs.arg(PortName(m_commPort), given);
-    return u"%1 (%2, which is %3)"_qs.arg(PortName(m_commPort), given, target);
+        return u"%1 (%2)"_s.arg(PortName(m_commPort), given);
+    return u"%1 (%2, which is %3)"_s.arg(PortName(m_commPort), given, target);
 }
 
 QString TMSComm::devicePath() const
@@ -72,9 +74,9 @@ QString TMSComm::devicePath() const
 void TMSComm::setCommPort(short port)
 {
     if (port < firstPort || port > lastPort)
-        refuse(u"Invalid port number %1: the ports are Com1 to Com4"_qs.arg(port));
+        refuse(u"Invalid port number %1: the ports are Com1 to Com4"_s.arg(port));
     if (m_port.isOpen() && port != m_commPort)
-        refuse(u"Port already open: %1 must be closed before another port is chosen"_qs.arg(
+        refuse(u"Port already open: %1 must be closed before another port is chosen"_s.arg(
                 portLabel()));
     m_commPort = port;
 }
@@ -108,7 +110,7 @@ void TMSComm::setSettings(const QString &settings)
 void TMSComm::setInputLen(short length)
 {
     if (length < 0)
-        refuse(u"Invalid InputLen %1: it must be 0 (everything waiting) or more"_qs.arg(length));
+        refuse(u"Invalid InputLen %1: it must be 0 (everything waiting) or more"_s.arg(length));
     m_inputLen = length;
 }
 
@@ -116,7 +118,7 @@ void TMSComm::setPortOpen(bool open)
 {
     if (open) {
         if (m_port.isOpen())
-            refuse(u"Port already open: %1"_qs.arg(portLabel()));
+            refuse(u"Port already open: %1"_s.arg(portLabel()));
         this->open();
     } else {
         close();
@@ -165,22 +167,22 @@ void TMSComm::refuseUnresolved(const ResolvedDevice &device)
         if (device.target.isEmpty())
             refuse(u"%1: the device path in TERVANE_COM%2 is too long (a path may have at most "
                    u"4095 bytes, each name in it at most 255): give a shorter path to the "
-                   u"device"_qs.arg(PortName(m_commPort), QString::number(m_commPort)));
+                   u"device"_s.arg(PortName(m_commPort), QString::number(m_commPort)));
         refuse(u"%1 cannot be locked: its name is too long for a lock file (at most 250 bytes "
-               u"after /dev/)"_qs.arg(label));
+               u"after /dev/)"_s.arg(label));
     case ResolvedDevice::Multiplexer:
         refuse(u"%1 is not a serial device (it is the pseudo-terminal multiplexer: each opening "
-               u"makes a new pseudo-terminal with nothing on its other end)"_qs.arg(label));
+               u"makes a new pseudo-terminal with nothing on its other end)"_s.arg(label));
     case ResolvedDevice::Unusable:
-        refuse(u"%1 could not be opened: %2"_qs.arg(label, device.reason));
+        refuse(u"%1 could not be opened: %2"_s.arg(label, device.reason));
     }
-    refuse(u"%1 could not be opened"_qs.arg(label));
+    refuse(u"%1 could not be opened"_s.arg(label));
 }
 
 void TMSComm::refuseMissing()
 {
     refuse(u"%1 does not exist: check that the board's cable or adapter is plugged in, or set "
-           u"TERVANE_COM%2 to its device"_qs.arg(portLabel(), QString::number(m_commPort)));
+           u"TERVANE_COM%2 to its device"_s.arg(portLabel(), QString::number(m_commPort)));
 }
 
 void TMSComm::refuseOpen()
@@ -194,13 +196,13 @@ void TMSComm::refuseOpen()
     case QSerialPort::PermissionError:
         if (QFileInfo::exists(path) && !mayReadAndWrite(path))
             refuse(u"%1: permission denied; add your user to the dialout group "
-                   u"(sudo usermod -aG dialout $USER), then log out and in again"_qs.arg(label));
-        refuse(u"%1 is in use by another program: close that program and connect again"_qs.arg(
+                   u"(sudo usermod -aG dialout $USER), then log out and in again"_s.arg(label));
+        refuse(u"%1 is in use by another program: close that program and connect again"_s.arg(
                 label));
     case QSerialPort::UnsupportedOperationError:
-        refuse(u"%1 is not a serial device (%2)"_qs.arg(label, reason));
+        refuse(u"%1 is not a serial device (%2)"_s.arg(label, reason));
     default:
-        refuse(u"%1 could not be opened: %2"_qs.arg(label, reason));
+        refuse(u"%1 could not be opened: %2"_s.arg(label, reason));
     }
 }
 
@@ -210,10 +212,10 @@ void TMSComm::applyModemLines()
     // line works all the same, so that refusal is not a failure.
     const bool dtrSet = m_port.setDataTerminalReady(m_dtrEnable);
     if (!dtrSet && m_port.error() != QSerialPort::UnsupportedOperationError)
-        refuse(u"%1: DTR could not be set: %2"_qs.arg(portLabel(), m_port.errorString()));
+        refuse(u"%1: DTR could not be set: %2"_s.arg(portLabel(), m_port.errorString()));
     const bool rtsSet = m_port.setRequestToSend(m_rtsEnable);
     if (!rtsSet && m_port.error() != QSerialPort::UnsupportedOperationError)
-        refuse(u"%1: RTS could not be set: %2"_qs.arg(portLabel(), m_port.errorString()));
+        refuse(u"%1: RTS could not be set: %2"_s.arg(portLabel(), m_port.errorString()));
     m_port.clearError();
 }
 
@@ -257,7 +259,7 @@ void TMSComm::takeInput()
         if (m_pendingFailure.isEmpty())
             m_pendingFailure = u"%1 sends faster than the panel reads: %2 bytes are waiting, and "
                                u"what arrives beyond them is dropped until they are read (one "
-                               u"report each 10 ms)"_qs.arg(portLabel(),
+                               u"report each 10 ms)"_s.arg(portLabel(),
                                                             QString::number(InputLimit));
     }
 }
@@ -279,7 +281,7 @@ void TMSComm::onPortError(QSerialPort::SerialPortError error)
     const QString label = portLabel();
     m_port.close();
     m_pendingFailure = u"%1 is gone: the device was removed or closed; connect again when it "
-                       u"is back"_qs.arg(label);
+                       u"is back"_s.arg(label);
     Q_EMIT deviceGone();
 }
 
@@ -305,24 +307,24 @@ void TMSComm::setTransmitData(const QVariant &data)
 {
     raisePendingFailure();
     if (!m_port.isOpen())
-        refuse(u"Operation valid only when the port is open: choose a port and press Connect"_qs);
+        refuse(u"Operation valid only when the port is open: choose a port and press Connect"_s);
     const QString text = data.toString();
     for (const QChar c : text) {
         if (c.unicode() > 0xFF)
-            refuse(u"TransmitData takes one byte per character; \"%1\" is not a byte"_qs.arg(c));
+            refuse(u"TransmitData takes one byte per character; \"%1\" is not a byte"_s.arg(c));
     }
     const QByteArray bytes = text.toLatin1();
     const qint64 queued = m_port.write(bytes);
     raisePendingFailure();
     if (queued != bytes.size())
-        refuse(u"%1: the data could not be queued: %2"_qs.arg(portLabel(), m_port.errorString()));
+        refuse(u"%1: the data could not be queued: %2"_s.arg(portLabel(), m_port.errorString()));
 }
 
 QVariant TMSComm::ReceiveData()
 {
     raisePendingFailure();
     if (!m_port.isOpen())
-        refuse(u"Operation valid only when the port is open: choose a port and press Connect"_qs);
+        refuse(u"Operation valid only when the port is open: choose a port and press Connect"_s);
     takeInput();
     const qsizetype waiting = m_input.size() - m_inputStart;
     const qsizetype count = m_inputLen > 0 ? qMin<qsizetype>(m_inputLen, waiting) : waiting;

@@ -90,7 +90,7 @@ private:
     short m_commPort = 1;
     bool m_dtrEnable = false;
     bool m_rtsEnable = false;
-    QString m_settings = u"9600,n,8,1"_qs;
+    QString m_settings = QStringLiteral("9600,n,8,1");
     short m_inputLen = 0;
     // The device name of the current opening as given, and the device it
     // resolved to (empty when it did not resolve).

@@ -12,8 +12,8 @@
 
 namespace {
 
-const QString title = u"Tervane Control"_qs;
-const QString noticeTitle = u"tervane-panel"_qs;
+const QString title = u"Tervane Control"_s;
+const QString noticeTitle = u"tervane-panel"_s;
 
 // Client coordinates of the controls the tests press: the middle of each.
 constexpr QPoint com1Radio(8 + 63 + 10, 8 + 21);
@@ -86,9 +86,9 @@ QString lockFileOf(const QString &device)
 {
     QString name = device.mid(5);
     name.replace(u'/', u'_');
-    for (const QString &folder : {u"/var/lock"_qs, u"/run/lock"_qs, u"/tmp"_qs}) {
+    for (const QString &folder : {u"/var/lock"_s, u"/run/lock"_s, u"/tmp"_s}) {
         if (QFileInfo(folder).isDir())
-            return folder + u"/LCK.."_qs + name;
+            return folder + u"/LCK.."_s + name;
     }
     return QString();
 }
@@ -121,13 +121,13 @@ class BoardSim {
 public:
     explicit BoardSim(const QByteArray &script)
     {
-        QFile file(m_dir.filePath(u"script"_qs));
+        QFile file(m_dir.filePath(u"script"_s));
         if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
             return;
         file.close();
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH),
-            { u"--quiet"_qs, u"--script"_qs, file.fileName(), u"--record"_qs, recordPath() });
+            { u"--quiet"_s, u"--script"_s, file.fileName(), u"--record"_s, recordPath() });
         if (!m_process.waitForStarted())
             return;
         // The first line on stdout is the device.
@@ -151,7 +151,7 @@ public:
     BoardSim &operator=(const BoardSim &) = delete;
 
     QString device() const { return m_device; }
-    QString recordPath() const { return m_dir.filePath(u"record"_qs); }
+    QString recordPath() const { return m_dir.filePath(u"record"_s); }
 
     // Every byte recorded so far, in order of arrival.
     QByteArray received() const
@@ -240,7 +240,7 @@ void tst_E2eBoard::startPanel(const QStringList &devices)
     m_panel = std::make_unique<QProcess>();
     QProcessEnvironment environment = m_session->environment();
     for (int i = 0; i < devices.size(); ++i)
-        environment.insert(u"TERVANE_COM"_qs + QString::number(i + 1), devices.at(i));
+        environment.insert(u"TERVANE_COM"_s + QString::number(i + 1), devices.at(i));
     m_panel->setProcessEnvironment(environment);
     m_panel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_panel->start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), {});
@@ -274,7 +274,7 @@ void tst_E2eBoard::connectWithoutAPortShowsTheNotice()
     QProcess reference;
     reference.setProcessEnvironment(m_session->environment());
     reference.start(QCoreApplication::applicationFilePath(),
-        { QString::fromLatin1(showMessageOption), u"Please Select Com Port"_qs });
+        { QString::fromLatin1(showMessageOption), u"Please Select Com Port"_s });
     QVERIFY(reference.waitForStarted());
     const quint32 referenceBox = m_session->waitForWindow(QString::fromLatin1(referenceTitle));
     const QImage expected = referenceBox ? m_session->screenshot(referenceBox) : QImage();
@@ -284,7 +284,7 @@ void tst_E2eBoard::connectWithoutAPortShowsTheNotice()
     QCOMPARE(box.size(), expected.size());
     QVERIFY2(box == expected, "the notice does not read \"Please Select Com Port\"");
 
-    m_session->pressKey(notice, u"Return"_qs);
+    m_session->pressKey(notice, u"Return"_s);
     QVERIFY2(waitFor([this] { return m_session->visibleWindows(noticeTitle).isEmpty(); }),
         "Return did not close the notice");
     QVERIFY(statusShows(red));
@@ -414,9 +414,9 @@ void tst_E2eBoard::reportsTurnLabelsLedsAndTemperature()
     // and a space and two digits, so at least two digit widths more.
     const int digitWidth = blueTextWidth(image, temperatureArea) - width25;
     QVERIFY2(digitWidth >= 5 && digitWidth <= 20,
-        qPrintable(u"one more digit added %1 pixels"_qs.arg(digitWidth)));
+        qPrintable(u"one more digit added %1 pixels"_s.arg(digitWidth)));
     QVERIFY2(width25 - plainWidth >= 2 * digitWidth,
-        qPrintable(u"\" 25\" added %1 pixels"_qs.arg(width25 - plainWidth)));
+        qPrintable(u"\" 25\" added %1 pixels"_s.arg(width25 - plainWidth)));
 }
 
 void tst_E2eBoard::hintAppearsAfterRestingOnAButton()
@@ -438,8 +438,8 @@ void tst_E2eBoard::hintAppearsAfterRestingOnAButton()
     });
     QCOMPARE(others.size(), 1);
     const quint32 hint = others.constFirst();
-    QVERIFY(m_session->windowProperty(hint, u"_NET_WM_WINDOW_TYPE"_qs)
-                .startsWith(u"_NET_WM_WINDOW_TYPE_TOOLTIP"_qs));
+    QVERIFY(m_session->windowProperty(hint, u"_NET_WM_WINDOW_TYPE"_s)
+                .startsWith(u"_NET_WM_WINDOW_TYPE_TOOLTIP"_s));
     // Near the pointer: below the Connect button, a line of text high.
     const QRect window = m_session->windowGeometry(m_window);
     const QRect hintPlace = m_session->windowGeometry(hint);
@@ -474,3 +474,6 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 #include "tst_e2e_board.moc"
+
+using namespace Qt::StringLiterals;
+

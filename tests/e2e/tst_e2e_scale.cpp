@@ -17,7 +17,7 @@
 // input LEDs are drawn sharp at the scale: their outline one device pixel.
 namespace {
 
-const QString title = u"Tervane Control"_qs;
+const QString title = u"Tervane Control"_s;
 
 // Client coordinates at scale 1.
 constexpr QPoint com1Radio(8 + 63 + 10, 8 + 21);
@@ -153,7 +153,7 @@ void tst_E2eScale::scaledPanel_data()
     QTest::addColumn<QString>("scaleFactor");
     QTest::addColumn<qreal>("scale");
     QTest::newRow("Xft.dpi 120 gives 1.25") << QByteArray("Xft.dpi:\t120\n") << QString() << 1.25;
-    QTest::newRow("QT_SCALE_FACTOR=2") << QByteArray() << u"2"_qs << 2.0;
+    QTest::newRow("QT_SCALE_FACTOR=2") << QByteArray() << u"2"_s << 2.0;
 }
 
 void tst_E2eScale::scaledPanel()
@@ -172,8 +172,8 @@ void tst_E2eScale::scaledPanel()
             "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI", "QT_USE_PHYSICAL_DPI" })
         environment.remove(QString::fromLatin1(variable));
     if (!scaleFactor.isEmpty())
-        environment.insert(u"QT_SCALE_FACTOR"_qs, scaleFactor);
-    environment.insert(u"TERVANE_COM1"_qs, m_board->path());
+        environment.insert(u"QT_SCALE_FACTOR"_s, scaleFactor);
+    environment.insert(u"TERVANE_COM1"_s, m_board->path());
     m_panel = std::make_unique<QProcess>();
     m_panel->setProcessEnvironment(environment);
     m_panel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -237,3 +237,6 @@ void tst_E2eScale::scaledPanel()
 
 QTEST_GUILESS_MAIN(tst_E2eScale)
 #include "tst_e2e_scale.moc"
+
+using namespace Qt::StringLiterals;
+

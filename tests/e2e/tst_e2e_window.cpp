@@ -7,7 +7,7 @@
 
 namespace {
 
-const QString title = u"Tervane Control"_qs;
+const QString title = u"Tervane Control"_s;
 
 // Client coordinates of the controls the tests press.
 constexpr QPoint com1Radio(8 + 63 + 10, 8 + 21);
@@ -57,7 +57,7 @@ void tst_E2eWindow::startPanel(const QStringList &arguments)
 {
     m_panel = std::make_unique<QProcess>();
     QProcessEnvironment environment = m_session->environment();
-    environment.insert(u"TERVANE_COM1"_qs, m_board->path());
+    environment.insert(u"TERVANE_COM1"_s, m_board->path());
     m_panel->setProcessEnvironment(environment);
     m_panel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_panel->start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), arguments);
@@ -126,11 +126,11 @@ void tst_E2eWindow::qtOptionsOnTheCommandLineChangeNothing()
     // Qt's own options: another title, place and size, a mirrored layout,
     // another style. The panel reads no command line, so none of them may
     // reach Qt.
-    startPanel({ u"-qwindowtitle"_qs, u"Other"_qs, u"-qwindowgeometry"_qs, u"200x100+0+0"_qs,
-        u"-reverse"_qs, u"-style"_qs, u"windows"_qs });
+    startPanel({ u"-qwindowtitle"_s, u"Other"_s, u"-qwindowgeometry"_s, u"200x100+0+0"_s,
+        u"-reverse"_s, u"-style"_s, u"windows"_s });
     window = m_session->waitForWindow(title);
     QVERIFY2(window != 0, "the window's title changed");
-    QVERIFY(m_session->visibleWindows(u"Other"_qs).isEmpty());
+    QVERIFY(m_session->visibleWindows(u"Other"_s).isEmpty());
     QTRY_COMPARE(m_session->windowGeometry(window), QRect(323, 113, 523, 309));
     QImage shot;
     QTRY_VERIFY2_WITH_TIMEOUT(
@@ -142,3 +142,6 @@ void tst_E2eWindow::qtOptionsOnTheCommandLineChangeNothing()
 
 QTEST_GUILESS_MAIN(tst_E2eWindow)
 #include "tst_e2e_window.moc"
+
+using namespace Qt::StringLiterals;
+

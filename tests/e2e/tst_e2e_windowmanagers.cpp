@@ -20,8 +20,8 @@
 
 namespace {
 
-const QString title = u"Tervane Control"_qs;
-const QString noticeTitle = u"tervane-panel"_qs;
+const QString title = u"Tervane Control"_s;
+const QString noticeTitle = u"tervane-panel"_s;
 constexpr char plainWindowOption[] = "--plain-window";
 
 // Client coordinates of the controls the tests press: the middle of each.
@@ -43,13 +43,13 @@ struct Manager {
 Manager managerNamed(const QString &name)
 {
     if (name == u"Openbox")
-        return { u"openbox"_qs, { u"--sm-disable"_qs }, {}, false };
+        return { u"openbox"_s, { u"--sm-disable"_s }, {}, false };
     // Compositing off, as on a plain X server, and no restart by KDE's crash
     // handler.
     QProcessEnvironment environment;
-    environment.insert(u"KWIN_COMPOSE"_qs, u"N"_qs);
-    environment.insert(u"KDE_DEBUG"_qs, u"1"_qs);
-    return { u"kwin_x11"_qs, {}, environment, true };
+    environment.insert(u"KWIN_COMPOSE"_s, u"N"_s);
+    environment.insert(u"KDE_DEBUG"_s, u"1"_s);
+    return { u"kwin_x11"_s, {}, environment, true };
 }
 
 template <typename Condition> bool waitFor(Condition condition, int timeoutMs = waitMs)
@@ -106,8 +106,8 @@ private:
 void tst_E2eWindowManagers::managers()
 {
     QTest::addColumn<QString>("manager");
-    QTest::newRow("Openbox") << u"Openbox"_qs;
-    QTest::newRow("KWin") << u"KWin"_qs;
+    QTest::newRow("Openbox") << u"Openbox"_s;
+    QTest::newRow("KWin") << u"KWin"_s;
 }
 
 void tst_E2eWindowManagers::init()
@@ -137,7 +137,7 @@ void tst_E2eWindowManagers::startSession()
     if (wm.needsSessionBus)
         QVERIFY2(m_session->startSessionBus(), "no D-Bus session bus");
     QVERIFY2(m_session->startWindowManager(wm.program, wm.arguments, wm.environment),
-        qPrintable(manager + u" did not start"_qs));
+        qPrintable(manager + u" did not start"_s));
     QCOMPARE(m_session->windowManagerName(), manager);
 }
 
@@ -145,7 +145,7 @@ void tst_E2eWindowManagers::startPanel()
 {
     m_panel = std::make_unique<QProcess>();
     QProcessEnvironment environment = m_session->environment();
-    environment.insert(u"TERVANE_COM1"_qs, m_board->path());
+    environment.insert(u"TERVANE_COM1"_s, m_board->path());
     m_panel->setProcessEnvironment(environment);
     m_panel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_panel->start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), {});
@@ -179,8 +179,8 @@ void tst_E2eWindowManagers::connectCom1()
 QImage tst_E2eWindowManagers::captionOf(quint32 window) const
 {
     waitFor([&] {
-        return m_session->rootProperty(u"_NET_ACTIVE_WINDOW"_qs)
-            .endsWith(u"0x"_qs + QString::number(window, 16));
+        return m_session->rootProperty(u"_NET_ACTIVE_WINDOW"_s)
+            .endsWith(u"0x"_s + QString::number(window, 16));
     });
     const QRect client = m_session->windowGeometry(window);
     const QMargins frame = m_session->frameExtents(window);
@@ -194,11 +194,11 @@ void tst_E2eWindowManagers::captionBarShowsTheTitle()
     if (!startPanelUnderManager())
         return;
     // Every command of the manager stays allowed.
-    const QString actions = m_session->windowProperty(m_window, u"_NET_WM_ALLOWED_ACTIONS"_qs);
+    const QString actions = m_session->windowProperty(m_window, u"_NET_WM_ALLOWED_ACTIONS"_s);
     for (const char *action :
         { "CLOSE", "MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT", "MOVE", "RESIZE" })
-        QVERIFY2(actions.contains(u"_NET_WM_ACTION_"_qs + QString::fromLatin1(action)),
-            qPrintable(u"not allowed: "_qs + QString::fromLatin1(action)));
+        QVERIFY2(actions.contains(u"_NET_WM_ACTION_"_s + QString::fromLatin1(action)),
+            qPrintable(u"not allowed: "_s + QString::fromLatin1(action)));
     const QImage panelCaption = captionOf(m_window);
     QVERIFY(!panelCaption.isNull());
     m_panel->kill();
@@ -229,10 +229,10 @@ void tst_E2eWindowManagers::closeRequestEndsTheProgram_data()
 {
     QTest::addColumn<QString>("manager");
     QTest::addColumn<bool>("noticeOpen");
-    QTest::newRow("Openbox") << u"Openbox"_qs << false;
-    QTest::newRow("Openbox, notice open") << u"Openbox"_qs << true;
-    QTest::newRow("KWin") << u"KWin"_qs << false;
-    QTest::newRow("KWin, notice open") << u"KWin"_qs << true;
+    QTest::newRow("Openbox") << u"Openbox"_s << false;
+    QTest::newRow("Openbox, notice open") << u"Openbox"_s << true;
+    QTest::newRow("KWin") << u"KWin"_s << false;
+    QTest::newRow("KWin, notice open") << u"KWin"_s << true;
 }
 
 void tst_E2eWindowManagers::closeRequestEndsTheProgram()
@@ -251,7 +251,7 @@ void tst_E2eWindowManagers::closeRequestEndsTheProgram()
 
     // As a taskbar asks: _NET_CLOSE_WINDOW to the manager, which passes it
     // on to the window.
-    m_session->run(u"wmctrl"_qs, { u"-F"_qs, u"-c"_qs, title });
+    m_session->run(u"wmctrl"_s, { u"-F"_s, u"-c"_s, title });
     QVERIFY2(m_panel->waitForFinished(waitMs), "the panel did not end");
     QCOMPARE(m_panel->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_panel->exitCode(), 0);
@@ -279,10 +279,10 @@ void tst_E2eWindowManagers::minimisedPanelKeepsPolling()
     QCOMPARE(countPixels(m_session->screenshot(m_window), relay1Label, lime), 0);
 
     m_session->run(
-        u"xdotool"_qs, { u"windowminimize"_qs, u"--sync"_qs, QString::number(m_window) });
+        u"xdotool"_s, { u"windowminimize"_s, u"--sync"_s, QString::number(m_window) });
     const auto minimised = [this] {
-        return m_session->windowProperty(m_window, u"_NET_WM_STATE"_qs)
-            .contains(u"_NET_WM_STATE_HIDDEN"_qs);
+        return m_session->windowProperty(m_window, u"_NET_WM_STATE"_s)
+            .contains(u"_NET_WM_STATE_HIDDEN"_s);
     };
     QVERIFY2(waitFor(minimised), "the window was not minimised");
     QVERIFY(m_session->visibleWindows(title).isEmpty());
@@ -293,7 +293,7 @@ void tst_E2eWindowManagers::minimisedPanelKeepsPolling()
         "the minimised panel did not read the report");
     QVERIFY(minimised());
 
-    m_session->run(u"wmctrl"_qs, { u"-i"_qs, u"-a"_qs, QString::number(m_window) });
+    m_session->run(u"wmctrl"_s, { u"-i"_s, u"-a"_s, QString::number(m_window) });
     QVERIFY2(waitFor([this] { return !m_session->visibleWindows(title).isEmpty(); }),
         "the window was not restored");
     QVERIFY(!minimised());
@@ -318,18 +318,18 @@ void tst_E2eWindowManagers::movedAndResizedByTheManager()
     const auto at = [](QPoint point) {
         return QStringList { QString::number(point.x()), QString::number(point.y()) };
     };
-    m_session->run(u"xdotool"_qs, QStringList { u"mousemove"_qs } + at(grip));
-    m_session->run(u"xdotool"_qs, { u"mousedown"_qs, u"1"_qs });
-    m_session->run(u"xdotool"_qs, QStringList { u"mousemove"_qs } + at(grip + QPoint(10, 10)));
-    m_session->run(u"xdotool"_qs, QStringList { u"mousemove"_qs } + at(grip + delta));
-    m_session->run(u"xdotool"_qs, { u"mouseup"_qs, u"1"_qs });
+    m_session->run(u"xdotool"_s, QStringList { u"mousemove"_s } + at(grip));
+    m_session->run(u"xdotool"_s, { u"mousedown"_s, u"1"_s });
+    m_session->run(u"xdotool"_s, QStringList { u"mousemove"_s } + at(grip + QPoint(10, 10)));
+    m_session->run(u"xdotool"_s, QStringList { u"mousemove"_s } + at(grip + delta));
+    m_session->run(u"xdotool"_s, { u"mouseup"_s, u"1"_s });
     QVERIFY2(
         waitFor([&] { return m_session->windowGeometry(m_window) == before.translated(delta); }),
         "the caption bar did not move the window");
 
     // Made smaller than its controls through the manager.
-    m_session->run(u"wmctrl"_qs,
-        { u"-i"_qs, u"-r"_qs, QString::number(m_window), u"-e"_qs, u"0,-1,-1,400,200"_qs });
+    m_session->run(u"wmctrl"_s,
+        { u"-i"_s, u"-r"_s, QString::number(m_window), u"-e"_s, u"0,-1,-1,400,200"_s });
     QVERIFY2(waitFor([&] { return m_session->windowGeometry(m_window).size() == QSize(400, 200); }),
         "the window was not resized");
     QImage small;
@@ -366,3 +366,6 @@ int main(int argc, char **argv)
 }
 
 #include "tst_e2e_windowmanagers.moc"
+
+using namespace Qt::StringLiterals;
+

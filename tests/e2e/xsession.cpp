@@ -13,6 +13,8 @@
 
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
@@ -36,7 +38,7 @@ QList<quint32> windowIds(const QString &xdotoolOutput)
 
 XSession::XSession(QSize screenSize) : m_screenSize(screenSize)
 {
-    QTemporaryDir runtimeDir(QDir::temp().filePath(u"tervane-e2e-XXXXXX"_qs));
+    QTemporaryDir runtimeDir(QDir::temp().filePath(u"tervane-e2e-XXXXXX"_s));
     runtimeDir.setAutoRemove(false);
     m_runtimeDir = runtimeDir.path();
     QFile::setPermissions(m_runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -61,12 +63,12 @@ QString XSession::startServer()
     m_server = std::make_unique<QProcess>();
     // Nothing reads the server's log while a test runs; a full pipe would
     // stall the server, so it goes to a file.
-    m_server->setStandardErrorFile(QDir(m_runtimeDir).filePath(u"xvfb.log"_qs),
+    m_server->setStandardErrorFile(QDir(m_runtimeDir).filePath(u"xvfb.log"_s),
                                    QIODevice::Append);
     // -displayfd picks a free display and writes its number once it listens.
-    const QString screen = u"%1x%2x24"_qs.arg(m_screenSize.width()).arg(m_screenSize.height());
-    m_server->start(u"Xvfb"_qs, {u"-displayfd"_qs, u"1"_qs, u"-screen"_qs, u"0"_qs, screen,
-                                 u"-nolisten"_qs, u"tcp"_qs});
+    const QString screen = u"%1x%2x24"_s.arg(m_screenSize.width()).arg(m_screenSize.height());
+    m_server->start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, screen,
+                                 u"-nolisten"_s, u"tcp"_s});
     if (!m_server->waitForStarted(5000))
         return QString();
     QByteArray output;
@@ -76,7 +78,7 @@ QString XSession::startServer()
         output += m_server->readAllStandardOutput();
     }
     const QString number = QString::fromLatin1(output).trimmed();
-    return number.isEmpty() ? QString() : u":"_qs + number;
+    return number.isEmpty() ? QString() : u":"_s + number;
 }
 
 bool XSession::serverAnswers(const QString &display) const
@@ -129,12 +131,12 @@ XSession::~XSession()
 QProcessEnvironment XSession::environment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"DISPLAY"_qs, m_display);
-    environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
-    environment.insert(u"XDG_RUNTIME_DIR"_qs, m_runtimeDir);
-    environment.remove(u"WAYLAND_DISPLAY"_qs);
+    environment.insert(u"DISPLAY"_s, m_display);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    environment.insert(u"XDG_RUNTIME_DIR"_s, m_runtimeDir);
+    environment.remove(u"WAYLAND_DISPLAY"_s);
     if (!m_busAddress.isEmpty())
-        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs, m_busAddress);
+        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_busAddress);
     return environment;
 }
 
@@ -153,9 +155,9 @@ QString XSession::run(const QString &program, const QStringList &arguments, int 
 quint32 XSession::waitForWindow(const QString &title, int timeoutMs) const
 {
     QDeadlineTimer deadline(timeoutMs);
-    const QString pattern = u"^"_qs + QRegularExpression::escape(title) + u"$"_qs;
+    const QString pattern = u"^"_s + QRegularExpression::escape(title) + u"$"_s;
     while (!deadline.hasExpired()) {
-        const QStringList ids = run(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs,
+        const QStringList ids = run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s,
                                                     pattern})
                                         .split(u'\n', Qt::SkipEmptyParts);
         if (!ids.isEmpty())
@@ -167,23 +169,23 @@ quint32 XSession::waitForWindow(const QString &title, int timeoutMs) const
 
 QList<quint32> XSession::visibleWindows(const QString &title) const
 {
-    const QString pattern = u"^"_qs + QRegularExpression::escape(title) + u"$"_qs;
+    const QString pattern = u"^"_s + QRegularExpression::escape(title) + u"$"_s;
     return windowIds(
-            run(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, pattern}));
+            run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, pattern}));
 }
 
 QList<quint32> XSession::visibleWindowsOf(qint64 pid) const
 {
-    return windowIds(run(u"xdotool"_qs,
-                         {u"search"_qs, u"--onlyvisible"_qs, u"--pid"_qs, QString::number(pid)}));
+    return windowIds(run(u"xdotool"_s,
+                         {u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid)}));
 }
 
 QString XSession::windowProperty(quint32 window, const QString &name) const
 {
     // xprop prints "NAME(TYPE) = value" or "NAME:  not found."
     const QString output =
-            run(u"xprop"_qs, {u"-id"_qs, QString::number(window), name}).trimmed();
-    const int equals = output.indexOf(u" = "_qs);
+            run(u"xprop"_s, {u"-id"_s, QString::number(window), name}).trimmed();
+    const int equals = output.indexOf(u" = "_s);
     return equals < 0 ? QString() : output.mid(equals + 3);
 }
 
@@ -191,7 +193,7 @@ QRect XSession::windowGeometry(quint32 window) const
 {
     // xwininfo translates the window's origin to the root window; xdotool's
     // position is off by the frame under managers that reparent (Openbox).
-    const QString output = run(u"xwininfo"_qs, { u"-id"_qs, QString::number(window) });
+    const QString output = run(u"xwininfo"_s, { u"-id"_s, QString::number(window) });
     int x = 0, y = 0, width = 0, height = 0;
     for (const QString &line : output.split(u'\n')) {
         const QString text = line.trimmed();
@@ -210,19 +212,19 @@ QRect XSession::windowGeometry(quint32 window) const
 
 void XSession::moveMouse(quint32 window, QPoint clientPosition) const
 {
-    run(u"xdotool"_qs, {u"mousemove"_qs, u"--sync"_qs, u"--window"_qs, QString::number(window),
+    run(u"xdotool"_s, {u"mousemove"_s, u"--sync"_s, u"--window"_s, QString::number(window),
                         QString::number(clientPosition.x()), QString::number(clientPosition.y())});
 }
 
 void XSession::click(quint32 window, QPoint clientPosition) const
 {
     moveMouse(window, clientPosition);
-    run(u"xdotool"_qs, {u"click"_qs, u"1"_qs});
+    run(u"xdotool"_s, {u"click"_s, u"1"_s});
 }
 
 void XSession::focus(quint32 window) const
 {
-    run(u"xdotool"_qs, {u"windowfocus"_qs, u"--sync"_qs, QString::number(window)});
+    run(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, QString::number(window)});
 }
 
 void XSession::pressKey(quint32 window, const QString &key) const
@@ -230,14 +232,14 @@ void XSession::pressKey(quint32 window, const QString &key) const
     // A key sent to a window with XSendEvent is marked synthetic, so focus
     // the window and type through XTEST instead.
     focus(window);
-    run(u"xdotool"_qs, {u"key"_qs, key});
+    run(u"xdotool"_s, {u"key"_s, key});
 }
 
 QImage XSession::screenshot(quint32 window) const
 {
     QProcess process;
     process.setProcessEnvironment(environment());
-    process.start(u"import"_qs, {u"-window"_qs, QString::number(window), u"png:-"_qs});
+    process.start(u"import"_s, {u"-window"_s, QString::number(window), u"png:-"_s});
     process.waitForFinished(15000);
     // import writes a palette image when few colours are shown: compare
     // pixels, not formats.
@@ -269,9 +271,9 @@ bool XSession::requestClose(quint32 window) const
 bool XSession::startSessionBus()
 {
     m_sessionBus = std::make_unique<QProcess>();
-    m_sessionBus->setStandardErrorFile(QDir(m_runtimeDir).filePath(u"dbus.log"_qs));
-    m_sessionBus->start(u"dbus-daemon"_qs,
-        { u"--session"_qs, u"--nofork"_qs, u"--nopidfile"_qs, u"--print-address=1"_qs });
+    m_sessionBus->setStandardErrorFile(QDir(m_runtimeDir).filePath(u"dbus.log"_s));
+    m_sessionBus->start(u"dbus-daemon"_s,
+        { u"--session"_s, u"--nofork"_s, u"--nopidfile"_s, u"--print-address=1"_s });
     if (!m_sessionBus->waitForStarted(5000))
         return false;
     QByteArray output;
@@ -289,15 +291,15 @@ bool XSession::startWindowManager(const QString &program, const QStringList &arg
     const QProcessEnvironment &extra, int timeoutMs)
 {
     QProcessEnvironment environment = this->environment();
-    environment.insert(u"XDG_CONFIG_HOME"_qs, QDir(m_runtimeDir).filePath(u"config"_qs));
-    environment.insert(u"HOME"_qs, m_runtimeDir);
+    environment.insert(u"XDG_CONFIG_HOME"_s, QDir(m_runtimeDir).filePath(u"config"_s));
+    environment.insert(u"HOME"_s, m_runtimeDir);
     for (const QString &name : extra.keys())
         environment.insert(name, extra.value(name));
     m_windowManager = std::make_unique<QProcess>();
     m_windowManager->setProcessEnvironment(environment);
-    m_windowManager->setStandardOutputFile(QDir(m_runtimeDir).filePath(u"wm.log"_qs));
+    m_windowManager->setStandardOutputFile(QDir(m_runtimeDir).filePath(u"wm.log"_s));
     m_windowManager->setStandardErrorFile(
-        QDir(m_runtimeDir).filePath(u"wm.log"_qs), QIODevice::Append);
+        QDir(m_runtimeDir).filePath(u"wm.log"_s), QIODevice::Append);
     m_windowManager->start(program, arguments);
     if (!m_windowManager->waitForStarted(10000))
         return false;
@@ -307,7 +309,7 @@ bool XSession::startWindowManager(const QString &program, const QStringList &arg
             return true;
         QThread::msleep(100);
     }
-    QFile log(QDir(m_runtimeDir).filePath(u"wm.log"_qs));
+    QFile log(QDir(m_runtimeDir).filePath(u"wm.log"_s));
     if (log.open(QIODevice::ReadOnly))
         qWarning(
             "%s did not start:\n%s", qPrintable(program), log.readAll().right(2000).constData());
@@ -317,7 +319,7 @@ bool XSession::startWindowManager(const QString &program, const QStringList &arg
 QString XSession::windowManagerName() const
 {
     // "window id # 0x400001"
-    const QString check = rootProperty(u"_NET_SUPPORTING_WM_CHECK"_qs);
+    const QString check = rootProperty(u"_NET_SUPPORTING_WM_CHECK"_s);
     const qsizetype hash = check.indexOf(u'#');
     if (hash < 0)
         return QString();
@@ -325,14 +327,14 @@ QString XSession::windowManagerName() const
     const quint32 window = check.mid(hash + 1).trimmed().toUInt(&ok, 16);
     if (!ok)
         return QString();
-    QString name = windowProperty(window, u"_NET_WM_NAME"_qs);
+    QString name = windowProperty(window, u"_NET_WM_NAME"_s);
     return name.remove(u'"');
 }
 
 QMargins XSession::frameExtents(quint32 window) const
 {
     const QStringList values
-        = windowProperty(window, u"_NET_FRAME_EXTENTS"_qs).split(u',', Qt::SkipEmptyParts);
+        = windowProperty(window, u"_NET_FRAME_EXTENTS"_s).split(u',', Qt::SkipEmptyParts);
     if (values.size() != 4)
         return QMargins();
     // left, right, top, bottom
@@ -344,7 +346,7 @@ QString XSession::rootProperty(const QString &name) const
 {
     // "NAME(TYPE) = value", "NAME(WINDOW): window id # 0x..." or
     // "NAME:  not found."
-    const QString output = run(u"xprop"_qs, { u"-root"_qs, name }).trimmed();
+    const QString output = run(u"xprop"_s, { u"-root"_s, name }).trimmed();
     const qsizetype type = output.indexOf(u')');
     if (type < 0)
         return QString();
@@ -358,7 +360,7 @@ QImage XSession::screenshotOfScreen() const
 {
     QProcess process;
     process.setProcessEnvironment(environment());
-    process.start(u"import"_qs, { u"-window"_qs, u"root"_qs, u"png:-"_qs });
+    process.start(u"import"_s, { u"-window"_s, u"root"_s, u"png:-"_s });
     process.waitForFinished(15000);
     // import writes a palette image when few colours are shown: compare
     // pixels, not formats.

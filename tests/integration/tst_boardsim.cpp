@@ -167,7 +167,7 @@ void tst_BoardSim::relayCommandsAreAnswered()
 
     Simulator simulator(quietBoard);
     const QString path = simulator.readLine();
-    QVERIFY2(path.startsWith(u"/dev/"_qs), qPrintable(path));
+    QVERIFY2(path.startsWith(u"/dev/"_s), qPrintable(path));
     Device device(path);
     QVERIFY(device.isOpen());
     QVERIFY(device.write(written));
@@ -178,7 +178,7 @@ void tst_BoardSim::relayCommandsAreAnswered()
 
 void tst_BoardSim::answerWaitsForReplyDelay()
 {
-    Simulator simulator(quietBoard + QStringList { u"--reply-delay"_qs, u"300"_qs });
+    Simulator simulator(quietBoard + QStringList { u"--reply-delay"_s, u"300"_s });
     Device device(simulator.readLine());
     QVERIFY(device.isOpen());
     QElapsedTimer clock;
@@ -190,8 +190,8 @@ void tst_BoardSim::answerWaitsForReplyDelay()
 
 void tst_BoardSim::temperatureReports()
 {
-    Simulator simulator({ u"--quiet"_qs, u"--input-interval"_qs, u"0"_qs, u"--temp-interval"_qs,
-        u"50"_qs, u"--temp-start"_qs, u"25"_qs, u"--seed"_qs, u"5"_qs });
+    Simulator simulator({ u"--quiet"_s, u"--input-interval"_s, u"0"_s, u"--temp-interval"_s,
+        u"50"_s, u"--temp-start"_s, u"25"_s, u"--seed"_s, u"5"_s });
     Device device(simulator.readLine());
     QVERIFY(device.isOpen());
     const QByteArray reports = device.read(5000, 8);
@@ -221,22 +221,22 @@ void tst_BoardSim::scriptedRun()
                               "at 100 send 2B 19\n"
                               "at 250 send \"B\"\n"
                               "after 50 send 31 \"+\" 16\n";
-    const QString scriptPath = dir.filePath(u"board.script"_qs);
-    const QString recordPath = dir.filePath(u"record.txt"_qs);
+    const QString scriptPath = dir.filePath(u"board.script"_s);
+    const QString recordPath = dir.filePath(u"record.txt"_s);
     {
         QFile file(scriptPath);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(script);
     }
 
-    Simulator simulator({ u"--quiet"_qs, u"--script"_qs, onStdin ? u"-"_qs : scriptPath,
-        u"--record"_qs, recordPath });
+    Simulator simulator({ u"--quiet"_s, u"--script"_s, onStdin ? u"-"_s : scriptPath,
+        u"--record"_s, recordPath });
     if (onStdin) {
         simulator.process().write(script);
         simulator.process().closeWriteChannel();
     }
     const QString path = simulator.readLine();
-    QVERIFY2(path.startsWith(u"/dev/"_qs), qPrintable(path));
+    QVERIFY2(path.startsWith(u"/dev/"_s), qPrintable(path));
 
     QElapsedTimer clock;
     clock.start();
@@ -259,7 +259,7 @@ void tst_BoardSim::scriptedRun()
             doneMs = clock.elapsed();
         }
     }
-    QCOMPARE(done, u"done"_qs);
+    QCOMPARE(done, u"done"_s);
     QVERIFY2(doneMs >= 300, qPrintable(QString::number(doneMs)));
     QCOMPARE(device.read(200), QByteArray());
     QCOMPARE(all,
@@ -312,13 +312,13 @@ void tst_BoardSim::stopSignalRemovesLink()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString link = dir.filePath(u"board"_qs);
+    const QString link = dir.filePath(u"board"_s);
     // An old link left behind by an earlier run is replaced.
-    QVERIFY(QFile::link(u"/nonexistent/pts"_qs, link));
+    QVERIFY(QFile::link(u"/nonexistent/pts"_s, link));
 
-    Simulator simulator(quietBoard + QStringList { u"--link"_qs, link });
+    Simulator simulator(quietBoard + QStringList { u"--link"_s, link });
     const QString path = simulator.readLine();
-    QVERIFY2(path.startsWith(u"/dev/"_qs), qPrintable(path));
+    QVERIFY2(path.startsWith(u"/dev/"_s), qPrintable(path));
     QCOMPARE(QFileInfo(link).symLinkTarget(), path);
     {
         Device device(link);
@@ -338,14 +338,14 @@ void tst_BoardSim::existingFileIsNotReplaced()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString link = dir.filePath(u"board"_qs);
+    const QString link = dir.filePath(u"board"_s);
     {
         QFile file(link);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("keep me");
     }
 
-    Simulator simulator(quietBoard + QStringList { u"--link"_qs, link });
+    Simulator simulator(quietBoard + QStringList { u"--link"_s, link });
     QVERIFY(simulator.process().waitForFinished(5000));
     QCOMPARE(simulator.process().exitCode(), 1);
     QVERIFY(simulator.process().readAllStandardError().contains(
@@ -369,8 +369,8 @@ void tst_BoardSim::reopenedDeviceGetsNoStaleBytes()
     QFETCH(int, replyDelayMs);
     QFETCH(int, heldOpenMs);
 
-    Simulator simulator({ u"--quiet"_qs, u"--input-interval"_qs, u"0"_qs, u"--temp-interval"_qs,
-        u"0"_qs, u"--reply-delay"_qs, QString::number(replyDelayMs) });
+    Simulator simulator({ u"--quiet"_s, u"--input-interval"_s, u"0"_s, u"--temp-interval"_s,
+        u"0"_s, u"--reply-delay"_s, QString::number(replyDelayMs) });
     const QString path = simulator.readLine();
     {
         Device device(path);
@@ -399,15 +399,15 @@ void tst_BoardSim::badUsageExitsTwo_data()
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QByteArray>("message");
 
-    QTest::newRow("unknown option") << QStringList { u"--bogus"_qs } << QByteArray()
+    QTest::newRow("unknown option") << QStringList { u"--bogus"_s } << QByteArray()
                                     << QByteArray("tervane-board-sim: unknown option --bogus\n");
-    QTest::newRow("bad delay") << QStringList { u"--reply-delay"_qs, u"soon"_qs } << QByteArray()
+    QTest::newRow("bad delay") << QStringList { u"--reply-delay"_s, u"soon"_s } << QByteArray()
                                << QByteArray("option --reply-delay: 'soon' is not a time in ms");
     QTest::newRow("bad script line names it")
-        << QStringList { u"--script"_qs, u"-"_qs } << QByteArray("at 10 send 31\n\nat 20 sned 32\n")
+        << QStringList { u"--script"_s, u"-"_s } << QByteArray("at 10 send 31\n\nat 20 sned 32\n")
         << QByteArray("script - line 3: expected 'send' after the time, got 'sned'\n");
     QTest::newRow("missing script file")
-        << QStringList { u"--script"_qs, u"/nonexistent/board.script"_qs } << QByteArray()
+        << QStringList { u"--script"_s, u"/nonexistent/board.script"_s } << QByteArray()
         << QByteArray(
                "cannot read the script /nonexistent/board.script: No such file or directory\n");
 }
@@ -432,7 +432,7 @@ void tst_BoardSim::badUsageExitsTwo()
 
 void tst_BoardSim::helpNamesEveryOption()
 {
-    Simulator simulator({ u"--help"_qs });
+    Simulator simulator({ u"--help"_s });
     QVERIFY(simulator.process().waitForFinished(5000));
     QCOMPARE(simulator.process().exitCode(), 0);
     const QByteArray help = simulator.process().readAllStandardOutput();
@@ -446,3 +446,6 @@ void tst_BoardSim::helpNamesEveryOption()
 
 QTEST_GUILESS_MAIN(tst_BoardSim)
 #include "tst_boardsim.moc"
+
+using namespace Qt::StringLiterals;
+

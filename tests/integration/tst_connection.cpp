@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString missingDevice = u"/dev/tervane-missing-com3"_qs;
+const QString missingDevice = u"/dev/tervane-missing-com3"_s;
 
 // Runs one step of an operator's session: "select N", "connect" or
 // "disconnect".
@@ -29,7 +29,7 @@ void perform(TForm1 &form, const QString &step)
     } else if (step == u"disconnect") {
         QTest::mouseClick(form.DisConbtn, Qt::LeftButton);
     } else {
-        QFAIL(qPrintable(u"unknown step "_qs + step));
+        QFAIL(qPrintable(u"unknown step "_s + step));
     }
     // Error reports are shown from the event loop, after the handler.
     QTest::qWait(30);
@@ -76,53 +76,53 @@ void tst_Connection::session_data()
     QTest::addColumn<int>("selected");
     QTest::addColumn<int>("openPort"); // 0: none open
 
-    const QString notice = u"notice: "_qs;
-    const QString error = u"error: "_qs;
+    const QString notice = u"notice: "_s;
+    const QString error = u"error: "_s;
     const QString missing =
             error + u"Com3 (%1) does not exist: check that the board's cable or adapter is "
-                    u"plugged in, or set TERVANE_COM3 to its device."_qs.arg(missingDevice);
+                    u"plugged in, or set TERVANE_COM3 to its device."_s.arg(missingDevice);
 
-    QTest::newRow("start-up state") << QStringList() << QStringList() << u"Disconnected"_qs
+    QTest::newRow("start-up state") << QStringList() << QStringList() << u"Disconnected"_s
                                     << clRed << 0 << 0;
     QTest::newRow("connect with None only asks for a port")
-            << QStringList{u"connect"_qs} << QStringList{notice + u"Please Select Com Port"_qs}
-            << u"Disconnected"_qs << clRed << 0 << 0;
-    QTest::newRow("connect Com1") << QStringList{u"select 1"_qs, u"connect"_qs} << QStringList()
-                                  << u"Connected: Com1"_qs << clLime << 1 << 1;
-    QTest::newRow("connect Com2") << QStringList{u"select 2"_qs, u"connect"_qs} << QStringList()
-                                  << u"Connected: Com2"_qs << clLime << 2 << 2;
-    QTest::newRow("connect Com4") << QStringList{u"select 4"_qs, u"connect"_qs} << QStringList()
-                                  << u"Connected: Com4"_qs << clLime << 4 << 4;
+            << QStringList{u"connect"_s} << QStringList{notice + u"Please Select Com Port"_s}
+            << u"Disconnected"_s << clRed << 0 << 0;
+    QTest::newRow("connect Com1") << QStringList{u"select 1"_s, u"connect"_s} << QStringList()
+                                  << u"Connected: Com1"_s << clLime << 1 << 1;
+    QTest::newRow("connect Com2") << QStringList{u"select 2"_s, u"connect"_s} << QStringList()
+                                  << u"Connected: Com2"_s << clLime << 2 << 2;
+    QTest::newRow("connect Com4") << QStringList{u"select 4"_s, u"connect"_s} << QStringList()
+                                  << u"Connected: Com4"_s << clLime << 4 << 4;
     QTest::newRow("connect twice on the same port")
-            << QStringList{u"select 1"_qs, u"connect"_qs, u"connect"_qs}
-            << QStringList{notice + u"Port Already Open"_qs} << u"Connected: Com1"_qs << clLime
+            << QStringList{u"select 1"_s, u"connect"_s, u"connect"_s}
+            << QStringList{notice + u"Port Already Open"_s} << u"Connected: Com1"_s << clLime
             << 1 << 1;
     QTest::newRow("another port while connected: Com1 stays")
-            << QStringList{u"select 1"_qs, u"connect"_qs, u"select 2"_qs, u"connect"_qs}
-            << QStringList{notice + u"Port Already Open"_qs} << u"Connected: Com1"_qs << clLime
+            << QStringList{u"select 1"_s, u"connect"_s, u"select 2"_s, u"connect"_s}
+            << QStringList{notice + u"Port Already Open"_s} << u"Connected: Com1"_s << clLime
             << 2 << 1;
     QTest::newRow("None while connected: the port stays open")
-            << QStringList{u"select 1"_qs, u"connect"_qs, u"select 0"_qs, u"connect"_qs}
-            << QStringList{notice + u"Please Select Com Port"_qs} << u"Connected: Com1"_qs
+            << QStringList{u"select 1"_s, u"connect"_s, u"select 0"_s, u"connect"_s}
+            << QStringList{notice + u"Please Select Com Port"_s} << u"Connected: Com1"_s
             << clLime << 0 << 1;
-    QTest::newRow("disconnect") << QStringList{u"select 1"_qs, u"connect"_qs, u"disconnect"_qs}
-                                << QStringList() << u"Disconnected"_qs << clRed << 0 << 0;
+    QTest::newRow("disconnect") << QStringList{u"select 1"_s, u"connect"_s, u"disconnect"_s}
+                                << QStringList() << u"Disconnected"_s << clRed << 0 << 0;
     QTest::newRow("disconnect with no port open")
-            << QStringList{u"select 2"_qs, u"disconnect"_qs} << QStringList()
-            << u"Disconnected"_qs << clRed << 0 << 0;
+            << QStringList{u"select 2"_s, u"disconnect"_s} << QStringList()
+            << u"Disconnected"_s << clRed << 0 << 0;
     QTest::newRow("after disconnect another port opens")
-            << QStringList{u"select 1"_qs, u"connect"_qs, u"disconnect"_qs, u"select 2"_qs,
-                           u"connect"_qs}
-            << QStringList() << u"Connected: Com2"_qs << clLime << 2 << 2;
+            << QStringList{u"select 1"_s, u"connect"_s, u"disconnect"_s, u"select 2"_s,
+                           u"connect"_s}
+            << QStringList() << u"Connected: Com2"_s << clLime << 2 << 2;
     QTest::newRow("a port that cannot open: report, selection kept")
-            << QStringList{u"select 3"_qs, u"connect"_qs} << QStringList{missing}
-            << u"Disconnected"_qs << clRed << 3 << 0;
+            << QStringList{u"select 3"_s, u"connect"_s} << QStringList{missing}
+            << u"Disconnected"_s << clRed << 3 << 0;
     QTest::newRow("a second attempt runs the whole sequence again")
-            << QStringList{u"select 3"_qs, u"connect"_qs, u"connect"_qs}
-            << QStringList{missing, missing} << u"Disconnected"_qs << clRed << 3 << 0;
+            << QStringList{u"select 3"_s, u"connect"_s, u"connect"_s}
+            << QStringList{missing, missing} << u"Disconnected"_s << clRed << 3 << 0;
     QTest::newRow("a failed port, then a good one")
-            << QStringList{u"select 3"_qs, u"connect"_qs, u"select 4"_qs, u"connect"_qs}
-            << QStringList{missing} << u"Connected: Com4"_qs << clLime << 4 << 4;
+            << QStringList{u"select 3"_s, u"connect"_s, u"select 4"_s, u"connect"_s}
+            << QStringList{missing} << u"Connected: Com4"_s << clLime << 4 << 4;
 }
 
 void tst_Connection::session()
@@ -145,7 +145,7 @@ void tst_Connection::session()
         QCOMPARE(box.title, TApplication::instance()->title());
         const bool isError = box.icon == QMessageBox::Critical;
         QCOMPARE(box.icon, isError ? QMessageBox::Critical : QMessageBox::NoIcon);
-        shown << (isError ? u"error: "_qs : u"notice: "_qs) + box.text;
+        shown << (isError ? u"error: "_s : u"notice: "_s) + box.text;
     }
     QCOMPARE(shown, boxes);
     QCOMPARE(form.Statelbl->Caption(), status);
@@ -173,8 +173,8 @@ void tst_Connection::exitWhileOpenClosesWithoutTouchingThePort()
     MessageBoxWatcher watcher;
     auto form = std::make_unique<TForm1>();
     form->show();
-    perform(*form, u"select 1"_qs);
-    perform(*form, u"connect"_qs);
+    perform(*form, u"select 1"_s);
+    perform(*form, u"connect"_s);
     QVERIFY(form->MSComm1->PortOpen());
     QTest::mouseClick(form->Exitbtn, Qt::LeftButton);
     QVERIFY(!form->isVisible());
@@ -192,8 +192,8 @@ void tst_Connection::vanishedDeviceIsReportedOnceAndConnectWorksAgain()
     MessageBoxWatcher watcher;
     TForm1 form;
     form.show();
-    perform(form, u"select 1"_qs);
-    perform(form, u"connect"_qs);
+    perform(form, u"select 1"_s);
+    perform(form, u"connect"_s);
     const QString path = m_com1->path();
     m_com1->vanish();
     QTRY_VERIFY(!form.MSComm1->PortOpen());
@@ -203,8 +203,8 @@ void tst_Connection::vanishedDeviceIsReportedOnceAndConnectWorksAgain()
 
     m_com1 = std::make_unique<PtyBoard>();
     qputenv("TERVANE_COM1", m_com1->path().toLocal8Bit());
-    perform(form, u"select 1"_qs);
-    perform(form, u"connect"_qs);
+    perform(form, u"select 1"_s);
+    perform(form, u"connect"_s);
     QCOMPARE(watcher.texts(), QStringList());
     QVERIFY(form.MSComm1->PortOpen());
     QCOMPARE(form.MSComm1->devicePath(), m_com1->path());
@@ -218,12 +218,12 @@ void tst_Connection::vanishedDeviceShowsDisconnectedAtOnce_data()
     QTest::addColumn<QStringList>("noticesAfterConnect");
 
     QTest::newRow("Com1 still selected: one Connect opens it again")
-        << QStringList() << 1 << u"Connected: Com1"_qs << clLime << QStringList();
+        << QStringList() << 1 << u"Connected: Com1"_s << clLime << QStringList();
     QTest::newRow("Com2 chosen meanwhile: Connect opens Com2")
-        << QStringList{u"select 2"_qs} << 2 << u"Connected: Com2"_qs << clLime << QStringList();
+        << QStringList{u"select 2"_s} << 2 << u"Connected: Com2"_s << clLime << QStringList();
     QTest::newRow("None chosen meanwhile: Connect asks for a port")
-        << QStringList{u"select 0"_qs} << 0 << u"Disconnected"_qs << clRed
-        << QStringList{u"Please Select Com Port"_qs};
+        << QStringList{u"select 0"_s} << 0 << u"Disconnected"_s << clRed
+        << QStringList{u"Please Select Com Port"_s};
 }
 
 void tst_Connection::vanishedDeviceShowsDisconnectedAtOnce()
@@ -237,9 +237,9 @@ void tst_Connection::vanishedDeviceShowsDisconnectedAtOnce()
     MessageBoxWatcher watcher;
     TForm1 form;
     form.show();
-    perform(form, u"select 1"_qs);
-    perform(form, u"connect"_qs);
-    QCOMPARE(form.Statelbl->Caption(), u"Connected: Com1"_qs);
+    perform(form, u"select 1"_s);
+    perform(form, u"connect"_s);
+    QCOMPARE(form.Statelbl->Caption(), u"Connected: Com1"_s);
     for (const QString &step : meanwhile)
         perform(form, step);
     const QString path = m_com1->path();
@@ -248,23 +248,23 @@ void tst_Connection::vanishedDeviceShowsDisconnectedAtOnce()
     // The moment the serial control closes the device, the status line says
     // so, before any tick has touched the port; the selection stays.
     QTRY_VERIFY(!form.MSComm1->PortOpen());
-    QCOMPARE(form.Statelbl->Caption(), u"Disconnected"_qs);
+    QCOMPARE(form.Statelbl->Caption(), u"Disconnected"_s);
     QCOMPARE(form.Statelbl->FontColor(), clRed);
     QCOMPARE(form.ComSetRadio->ItemIndex(), selected);
 
     // One report at the next tick, none after it.
-    const QString gone = u"Com1 ("_qs + path
-        + u") is gone: the device was removed or closed; connect again when it is back."_qs;
+    const QString gone = u"Com1 ("_s + path
+        + u") is gone: the device was removed or closed; connect again when it is back."_s;
     QTRY_COMPARE(watcher.count(), 1);
     QCOMPARE(watcher.boxes().at(0).icon, QMessageBox::Critical);
     QCOMPARE(watcher.texts(), QStringList{gone});
     QTest::qWait(100);
     QCOMPARE(watcher.count(), 1);
-    QCOMPARE(form.Statelbl->Caption(), u"Disconnected"_qs);
+    QCOMPARE(form.Statelbl->Caption(), u"Disconnected"_s);
 
     m_com1 = std::make_unique<PtyBoard>();
     qputenv("TERVANE_COM1", m_com1->path().toLocal8Bit());
-    perform(form, u"connect"_qs);
+    perform(form, u"connect"_s);
     QCOMPARE(watcher.texts(), QStringList{gone} + noticesAfterConnect);
     QCOMPARE(form.Statelbl->Caption(), statusAfterConnect);
     QCOMPARE(form.Statelbl->FontColor(), colorAfterConnect);
@@ -282,3 +282,6 @@ int main(int argc, char **argv)
 }
 
 #include "tst_connection.moc"
+
+using namespace Qt::StringLiterals;
+

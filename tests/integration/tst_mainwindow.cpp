@@ -30,14 +30,14 @@ private Q_SLOTS:
 
 void tst_MainWindow::init()
 {
-    QTest::failOnWarning(QRegularExpression(u"^(?!This plugin does not support propagateSizeHints).*"_qs));
+    QTest::failOnWarning(QRegularExpression(u"^(?!This plugin does not support propagateSizeHints).*"_s));
 }
 
 void tst_MainWindow::windowFrame()
 {
     TForm1 form;
     QCOMPARE(Form1, &form);
-    QCOMPARE(form.windowTitle(), u"Tervane Control"_qs);
+    QCOMPARE(form.windowTitle(), u"Tervane Control"_s);
     // The client area; on Wayland the window draws its frame around it.
     QCOMPARE(form.maximumViewportSize(), QSize(523, 309));
     QCOMPARE(form.pos(), QPoint(323, 113));
@@ -48,7 +48,7 @@ void tst_MainWindow::windowFrame()
     QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
-    QCOMPARE(form.font().family(), u"MS Sans Serif"_qs);
+    QCOMPARE(form.font().family(), u"MS Sans Serif"_s);
     QCOMPARE(form.font().pixelSize(), 11);
 }
 
@@ -56,18 +56,18 @@ void tst_MainWindow::controlPlaces_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("bounds");
-    QTest::newRow("Bevel1") << u"Bevel1"_qs << QRect(0, 0, 523, 49);
-    QTest::newRow("Bevel2") << u"Bevel2"_qs << QRect(0, 280, 513, 26);
-    QTest::newRow("Connectbtn") << u"Connectbtn"_qs << QRect(352, 8, 49, 33);
-    QTest::newRow("DisConbtn") << u"DisConbtn"_qs << QRect(408, 8, 49, 33);
-    QTest::newRow("Exitbtn") << u"Exitbtn"_qs << QRect(480, 8, 25, 33);
-    QTest::newRow("ComSetRadio") << u"ComSetRadio"_qs << QRect(8, 8, 329, 33);
-    QTest::newRow("R1Onbtn") << u"R1Onbtn"_qs << QRect(96, 128, 23, 22);
-    QTest::newRow("R4Offbtn") << u"R4Offbtn"_qs << QRect(368, 128, 23, 22);
-    QTest::newRow("LED1") << u"LED1"_qs << QRect(120, 200, 15, 15);
-    QTest::newRow("LED2") << u"LED2"_qs << QRect(200, 200, 15, 15);
-    QTest::newRow("LED3") << u"LED3"_qs << QRect(280, 200, 15, 15);
-    QTest::newRow("LED4") << u"LED4"_qs << QRect(360, 200, 15, 15);
+    QTest::newRow("Bevel1") << u"Bevel1"_s << QRect(0, 0, 523, 49);
+    QTest::newRow("Bevel2") << u"Bevel2"_s << QRect(0, 280, 513, 26);
+    QTest::newRow("Connectbtn") << u"Connectbtn"_s << QRect(352, 8, 49, 33);
+    QTest::newRow("DisConbtn") << u"DisConbtn"_s << QRect(408, 8, 49, 33);
+    QTest::newRow("Exitbtn") << u"Exitbtn"_s << QRect(480, 8, 25, 33);
+    QTest::newRow("ComSetRadio") << u"ComSetRadio"_s << QRect(8, 8, 329, 33);
+    QTest::newRow("R1Onbtn") << u"R1Onbtn"_s << QRect(96, 128, 23, 22);
+    QTest::newRow("R4Offbtn") << u"R4Offbtn"_s << QRect(368, 128, 23, 22);
+    QTest::newRow("LED1") << u"LED1"_s << QRect(120, 200, 15, 15);
+    QTest::newRow("LED2") << u"LED2"_s << QRect(200, 200, 15, 15);
+    QTest::newRow("LED3") << u"LED3"_s << QRect(280, 200, 15, 15);
+    QTest::newRow("LED4") << u"LED4"_s << QRect(360, 200, 15, 15);
 }
 
 void tst_MainWindow::controlPlaces()
@@ -89,23 +89,23 @@ void tst_MainWindow::labelTexts_data()
     QTest::addColumn<TColor>("color");
     QTest::addColumn<int>("pixelSize");
     QTest::addColumn<bool>("italic");
-    QTest::newRow("Label1") << u"Label1"_qs << QPoint(8, 288) << u"Status:"_qs << clWindowText << 11
+    QTest::newRow("Label1") << u"Label1"_s << QPoint(8, 288) << u"Status:"_s << clWindowText << 11
                             << false;
-    QTest::newRow("Statelbl") << u"Statelbl"_qs << QPoint(64, 288) << u"Disconnected"_qs << clRed
+    QTest::newRow("Statelbl") << u"Statelbl"_s << QPoint(64, 288) << u"Disconnected"_s << clRed
                               << 11 << false;
-    QTest::newRow("Tmplbl") << u"Tmplbl"_qs << QPoint(192, 64) << u"Temp:"_qs << clBlue << 19
+    QTest::newRow("Tmplbl") << u"Tmplbl"_s << QPoint(192, 64) << u"Temp:"_s << clBlue << 19
                             << true;
-    QTest::newRow("R1lbl") << u"R1lbl"_qs << QPoint(96, 104) << u"Relay1 Off"_qs << clRed << 11
+    QTest::newRow("R1lbl") << u"R1lbl"_s << QPoint(96, 104) << u"Relay1 Off"_s << clRed << 11
                            << false;
-    QTest::newRow("R2lbl") << u"R2lbl"_qs << QPoint(176, 104) << u"Relay2 Off"_qs << clRed << 11
+    QTest::newRow("R2lbl") << u"R2lbl"_s << QPoint(176, 104) << u"Relay2 Off"_s << clRed << 11
                            << false;
-    QTest::newRow("R3lbl") << u"R3lbl"_qs << QPoint(256, 104) << u"Relay3 Off"_qs << clRed << 11
+    QTest::newRow("R3lbl") << u"R3lbl"_s << QPoint(256, 104) << u"Relay3 Off"_s << clRed << 11
                            << false;
-    QTest::newRow("R4lbl") << u"R4lbl"_qs << QPoint(336, 104) << u"Relay4 Off"_qs << clRed << 11
+    QTest::newRow("R4lbl") << u"R4lbl"_s << QPoint(336, 104) << u"Relay4 Off"_s << clRed << 11
                            << false;
     QTest::newRow("Label3: 12, 12 and 10 blanks")
-            << u"Label3"_qs << QPoint(104, 176)
-            << u"Input1            Input2            Input3          Input4"_qs << clNavy << 11
+            << u"Label3"_s << QPoint(104, 176)
+            << u"Input1            Input2            Input3          Input4"_s << clNavy << 11
             << false;
 }
 
@@ -124,7 +124,7 @@ void tst_MainWindow::labelTexts()
     QCOMPARE(label->pos(), topLeft);
     QCOMPARE(label->Caption(), caption);
     QCOMPARE(label->FontColor(), color);
-    QCOMPARE(label->font().family(), u"MS Sans Serif"_qs);
+    QCOMPARE(label->font().family(), u"MS Sans Serif"_s);
     QCOMPARE(label->font().pixelSize(), pixelSize);
     QVERIFY(label->font().bold());
     QCOMPARE(label->font().italic(), italic);
@@ -145,8 +145,8 @@ void tst_MainWindow::radioGroupItemsInOneRow()
     TForm1 form;
     form.show();
     TRadioGroup *group = form.ComSetRadio;
-    QCOMPARE(group->title(), u" Communication Port Setting "_qs);
-    QCOMPARE(group->Items(), (QStringList{u"None"_qs, u"Com1"_qs, u"Com2"_qs, u"Com3"_qs, u"Com4"_qs}));
+    QCOMPARE(group->title(), u" Communication Port Setting "_s);
+    QCOMPARE(group->Items(), (QStringList{u"None"_s, u"Com1"_s, u"Com2"_s, u"Com3"_s, u"Com4"_s}));
     QCOMPARE(group->ItemIndex(), 0);
     for (int index = 0; index < 5; ++index) {
         const QRadioButton *radio = group->button(index);
@@ -162,12 +162,12 @@ void tst_MainWindow::speedButtonsShowHintsAndPictures()
 {
     TForm1 form;
     const QList<QPair<TSpeedButton *, QString>> buttons{
-        {form.Connectbtn, u"Connect"_qs},     {form.DisConbtn, u"Disconnect"_qs},
-        {form.Exitbtn, u"Exit"_qs},           {form.R1Onbtn, u"On Relay1"_qs},
-        {form.R1Offbtn, u"Off Relay1"_qs},    {form.R2Onbtn, u"On Relay2"_qs},
-        {form.R2Offbtn, u"Off Relay2"_qs},    {form.R3Onbtn, u"On Relay3"_qs},
-        {form.R3Offbtn, u"Off Relay3"_qs},    {form.R4Onbtn, u"On Relay4"_qs},
-        {form.R4Offbtn, u"Off Relay4"_qs},
+        {form.Connectbtn, u"Connect"_s},     {form.DisConbtn, u"Disconnect"_s},
+        {form.Exitbtn, u"Exit"_s},           {form.R1Onbtn, u"On Relay1"_s},
+        {form.R1Offbtn, u"Off Relay1"_s},    {form.R2Onbtn, u"On Relay2"_s},
+        {form.R2Offbtn, u"Off Relay2"_s},    {form.R3Onbtn, u"On Relay3"_s},
+        {form.R3Offbtn, u"Off Relay3"_s},    {form.R4Onbtn, u"On Relay4"_s},
+        {form.R4Offbtn, u"Off Relay4"_s},
     };
     QCOMPARE(form.client()->findChildren<TSpeedButton *>().size(), buttons.size());
     for (const auto &[button, hint] : buttons) {
@@ -248,3 +248,6 @@ int main(int argc, char **argv)
 }
 
 #include "tst_mainwindow.moc"
+
+using namespace Qt::StringLiterals;
+

@@ -24,16 +24,16 @@ QString display(const TForm1 &form)
     for (const TLabel *label : {form.R1lbl, form.R2lbl, form.R3lbl, form.R4lbl}) {
         const bool on = label->Caption().endsWith(u" On");
         const bool colourMatches = label->FontColor() == (on ? clLime : clRed);
-        relays << label->Caption() + (colourMatches ? QString() : u"!"_qs);
+        relays << label->Caption() + (colourMatches ? QString() : u"!"_s);
     }
     QString leds;
     for (const TLED *led : {form.LED1, form.LED2, form.LED3, form.LED4})
         leds += led->LEDOn() ? u'*' : u'o';
-    return form.Tmplbl->Caption() + u" | "_qs + relays.join(u", "_qs) + u" | "_qs + leds;
+    return form.Tmplbl->Caption() + u" | "_s + relays.join(u", "_s) + u" | "_s + leds;
 }
 
 const QString startDisplay =
-        u"Temp: | Relay1 Off, Relay2 Off, Relay3 Off, Relay4 Off | oooo"_qs;
+        u"Temp: | Relay1 Off, Relay2 Off, Relay3 Off, Relay4 Off | oooo"_s;
 
 QByteArray bytesOf(const QString &hex)
 {
@@ -63,7 +63,7 @@ private:
 void tst_Polling::init()
 {
     QTest::failOnWarning(
-            QRegularExpression(u"^(?!This plugin does not support propagateSizeHints).*"_qs));
+            QRegularExpression(u"^(?!This plugin does not support propagateSizeHints).*"_s));
     m_board = std::make_unique<PtyBoard>();
     qputenv("TERVANE_COM1", m_board->path().toLocal8Bit());
 }
@@ -87,76 +87,76 @@ void tst_Polling::ticks_data()
     QTest::addColumn<QString>("shown");
 
     const auto relays = [](const char *one, const char *two, const char *three, const char *four) {
-        return u"Relay1 %1, Relay2 %2, Relay3 %3, Relay4 %4"_qs.arg(
+        return u"Relay1 %1, Relay2 %2, Relay3 %3, Relay4 %4"_s.arg(
                 QLatin1String(one), QLatin1String(two), QLatin1String(three), QLatin1String(four));
     };
     const QString allOff = relays("Off", "Off", "Off", "Off");
 
-    QTest::newRow("nothing waiting") << QStringList{u"tick"_qs, u"tick"_qs} << startDisplay;
-    QTest::newRow("temperature 25") << QStringList{u"send 2b19"_qs, u"tick"_qs}
-                                    << u"Temp: 25 | "_qs + allOff + u" | oooo"_qs;
-    QTest::newRow("temperature 255") << QStringList{u"send 2bff"_qs, u"tick"_qs}
-                                     << u"Temp: 255 | "_qs + allOff + u" | oooo"_qs;
-    QTest::newRow("temperature 0") << QStringList{u"send 2b00"_qs, u"tick"_qs}
-                                   << u"Temp: 0 | "_qs + allOff + u" | oooo"_qs;
-    QTest::newRow("+ alone is 0") << QStringList{u"send 2b"_qs, u"tick"_qs}
-                                  << u"Temp: 0 | "_qs + allOff + u" | oooo"_qs;
+    QTest::newRow("nothing waiting") << QStringList{u"tick"_s, u"tick"_s} << startDisplay;
+    QTest::newRow("temperature 25") << QStringList{u"send 2b19"_s, u"tick"_s}
+                                    << u"Temp: 25 | "_s + allOff + u" | oooo"_s;
+    QTest::newRow("temperature 255") << QStringList{u"send 2bff"_s, u"tick"_s}
+                                     << u"Temp: 255 | "_s + allOff + u" | oooo"_s;
+    QTest::newRow("temperature 0") << QStringList{u"send 2b00"_s, u"tick"_s}
+                                   << u"Temp: 0 | "_s + allOff + u" | oooo"_s;
+    QTest::newRow("+ alone is 0") << QStringList{u"send 2b"_s, u"tick"_s}
+                                  << u"Temp: 0 | "_s + allOff + u" | oooo"_s;
     QTest::newRow("each relay on")
-            << QStringList{u"send 31"_qs, u"tick"_qs, u"send 32"_qs, u"tick"_qs, u"send 33"_qs,
-                           u"tick"_qs, u"send 34"_qs, u"tick"_qs}
-            << u"Temp: | "_qs + relays("On", "On", "On", "On") + u" | oooo"_qs;
+            << QStringList{u"send 31"_s, u"tick"_s, u"send 32"_s, u"tick"_s, u"send 33"_s,
+                           u"tick"_s, u"send 34"_s, u"tick"_s}
+            << u"Temp: | "_s + relays("On", "On", "On", "On") + u" | oooo"_s;
     QTest::newRow("each relay on, then off")
-            << QStringList{u"send 31"_qs, u"tick"_qs, u"send 32"_qs, u"tick"_qs, u"send 33"_qs,
-                           u"tick"_qs, u"send 34"_qs, u"tick"_qs, u"send 35"_qs, u"tick"_qs,
-                           u"send 36"_qs, u"tick"_qs, u"send 37"_qs, u"tick"_qs, u"send 38"_qs,
-                           u"tick"_qs}
+            << QStringList{u"send 31"_s, u"tick"_s, u"send 32"_s, u"tick"_s, u"send 33"_s,
+                           u"tick"_s, u"send 34"_s, u"tick"_s, u"send 35"_s, u"tick"_s,
+                           u"send 36"_s, u"tick"_s, u"send 37"_s, u"tick"_s, u"send 38"_s,
+                           u"tick"_s}
             << startDisplay;
     QTest::newRow("relay 3 on then off")
-            << QStringList{u"send 33"_qs, u"tick"_qs, u"send 37"_qs, u"tick"_qs} << startDisplay;
+            << QStringList{u"send 33"_s, u"tick"_s, u"send 37"_s, u"tick"_s} << startDisplay;
     QTest::newRow("each input on")
-            << QStringList{u"send 41"_qs, u"tick"_qs, u"send 42"_qs, u"tick"_qs, u"send 43"_qs,
-                           u"tick"_qs, u"send 44"_qs, u"tick"_qs}
-            << u"Temp: | "_qs + allOff + u" | ****"_qs;
+            << QStringList{u"send 41"_s, u"tick"_s, u"send 42"_s, u"tick"_s, u"send 43"_s,
+                           u"tick"_s, u"send 44"_s, u"tick"_s}
+            << u"Temp: | "_s + allOff + u" | ****"_s;
     QTest::newRow("each input on, then off")
-            << QStringList{u"send 41"_qs, u"tick"_qs, u"send 42"_qs, u"tick"_qs, u"send 43"_qs,
-                           u"tick"_qs, u"send 44"_qs, u"tick"_qs, u"send 45"_qs, u"tick"_qs,
-                           u"send 46"_qs, u"tick"_qs, u"send 47"_qs, u"tick"_qs, u"send 48"_qs,
-                           u"tick"_qs}
+            << QStringList{u"send 41"_s, u"tick"_s, u"send 42"_s, u"tick"_s, u"send 43"_s,
+                           u"tick"_s, u"send 44"_s, u"tick"_s, u"send 45"_s, u"tick"_s,
+                           u"send 46"_s, u"tick"_s, u"send 47"_s, u"tick"_s, u"send 48"_s,
+                           u"tick"_s}
             << startDisplay;
     QTest::newRow("B and any byte lights LED2")
-            << QStringList{u"send 42ff"_qs, u"tick"_qs}
-            << u"Temp: | "_qs + allOff + u" | o*oo"_qs;
+            << QStringList{u"send 42ff"_s, u"tick"_s}
+            << u"Temp: | "_s + allOff + u" | o*oo"_s;
     QTest::newRow("F while LED2 is unlit changes nothing")
-            << QStringList{u"send 46"_qs, u"tick"_qs} << startDisplay;
+            << QStringList{u"send 46"_s, u"tick"_s} << startDisplay;
     QTest::newRow("unlisted first bytes take their second byte with them")
-            << QStringList{u"send 5a31"_qs, u"tick"_qs, u"send 3041"_qs, u"tick"_qs,
-                           u"send 6133"_qs, u"tick"_qs, u"send 4942"_qs, u"tick"_qs}
+            << QStringList{u"send 5a31"_s, u"tick"_s, u"send 3041"_s, u"tick"_s,
+                           u"send 6133"_s, u"tick"_s, u"send 4942"_s, u"tick"_s}
             << startDisplay;
     QTest::newRow("two one-byte reports together: the second is lost")
-            << QStringList{u"send 3142"_qs, u"tick"_qs, u"tick"_qs}
-            << u"Temp: | "_qs + relays("On", "Off", "Off", "Off") + u" | oooo"_qs;
+            << QStringList{u"send 3142"_s, u"tick"_s, u"tick"_s}
+            << u"Temp: | "_s + relays("On", "Off", "Off", "Off") + u" | oooo"_s;
     QTest::newRow("+ whose value comes a tick later, then acts as a code")
-            << QStringList{u"send 2b"_qs, u"tick"_qs, u"send 41"_qs, u"tick"_qs}
-            << u"Temp: 0 | "_qs + allOff + u" | *ooo"_qs;
+            << QStringList{u"send 2b"_s, u"tick"_s, u"send 41"_s, u"tick"_s}
+            << u"Temp: 0 | "_s + allOff + u" | *ooo"_s;
     QTest::newRow("+ 2 5 at once: 50, then relay 1 off")
-            << QStringList{u"send 31"_qs, u"tick"_qs, u"send 2b3235"_qs, u"tick"_qs}
-            << u"Temp: 50 | "_qs + relays("On", "Off", "Off", "Off") + u" | oooo"_qs;
+            << QStringList{u"send 31"_s, u"tick"_s, u"send 2b3235"_s, u"tick"_s}
+            << u"Temp: 50 | "_s + relays("On", "Off", "Off", "Off") + u" | oooo"_s;
     QTest::newRow("+ 2 5 at once, second tick")
-            << QStringList{u"send 31"_qs, u"tick"_qs, u"send 2b3235"_qs, u"tick"_qs, u"tick"_qs}
-            << u"Temp: 50 | "_qs + allOff + u" | oooo"_qs;
+            << QStringList{u"send 31"_s, u"tick"_s, u"send 2b3235"_s, u"tick"_s, u"tick"_s}
+            << u"Temp: 50 | "_s + allOff + u" | oooo"_s;
     QTest::newRow("five bytes over three ticks: after one")
-            << QStringList{u"send 2b19314532"_qs, u"tick"_qs}
-            << u"Temp: 25 | "_qs + allOff + u" | oooo"_qs;
+            << QStringList{u"send 2b19314532"_s, u"tick"_s}
+            << u"Temp: 25 | "_s + allOff + u" | oooo"_s;
     QTest::newRow("five bytes over three ticks: after two")
-            << QStringList{u"send 2b19314532"_qs, u"tick"_qs, u"tick"_qs}
-            << u"Temp: 25 | "_qs + relays("On", "Off", "Off", "Off") + u" | oooo"_qs;
+            << QStringList{u"send 2b19314532"_s, u"tick"_s, u"tick"_s}
+            << u"Temp: 25 | "_s + relays("On", "Off", "Off", "Off") + u" | oooo"_s;
     QTest::newRow("five bytes over three ticks: after three")
-            << QStringList{u"send 2b19314532"_qs, u"tick"_qs, u"tick"_qs, u"tick"_qs}
-            << u"Temp: 25 | "_qs + relays("On", "On", "Off", "Off") + u" | oooo"_qs;
+            << QStringList{u"send 2b19314532"_s, u"tick"_s, u"tick"_s, u"tick"_s}
+            << u"Temp: 25 | "_s + relays("On", "On", "Off", "Off") + u" | oooo"_s;
     QTest::newRow("the display stays after Disconnect")
-            << QStringList{u"send 2b16"_qs, u"tick"_qs, u"send 34"_qs, u"tick"_qs,
-                           u"send 43"_qs, u"tick"_qs, u"disconnect"_qs, u"tick"_qs}
-            << u"Temp: 22 | "_qs + relays("Off", "Off", "Off", "On") + u" | oo*o"_qs;
+            << QStringList{u"send 2b16"_s, u"tick"_s, u"send 34"_s, u"tick"_s,
+                           u"send 43"_s, u"tick"_s, u"disconnect"_s, u"tick"_s}
+            << u"Temp: 22 | "_s + relays("Off", "Off", "Off", "On") + u" | oo*o"_s;
 }
 
 void tst_Polling::ticks()
@@ -180,7 +180,7 @@ void tst_Polling::ticks()
     }
     QCOMPARE(display(*form), shown);
     QCOMPARE(watcher.count(), 0);
-    QCOMPARE(form->Timer1->Interval(), steps.contains(u"tick"_qs) ? 10 : 1000);
+    QCOMPARE(form->Timer1->Interval(), steps.contains(u"tick"_s) ? 10 : 1000);
 }
 
 void tst_Polling::theRealTimerPollsFromStartUp()
@@ -193,8 +193,8 @@ void tst_Polling::theRealTimerPollsFromStartUp()
     QCOMPARE(form->Timer1->Interval(), 10);
     // Then one frame every 10 ms: a burst of ten two-byte frames drains.
     m_board->send(QByteArray("1x2x3x4x5x6x7x8xFx+\x07"));
-    QTRY_COMPARE_WITH_TIMEOUT(form->Tmplbl->Caption(), u"Temp: 7"_qs, 3000);
-    QCOMPARE(display(*form), u"Temp: 7 | Relay1 Off, Relay2 Off, Relay3 Off, Relay4 Off | oooo"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(form->Tmplbl->Caption(), u"Temp: 7"_s, 3000);
+    QCOMPARE(display(*form), u"Temp: 7 | Relay1 Off, Relay2 Off, Relay3 Off, Relay4 Off | oooo"_s);
 }
 
 void tst_Polling::ticksGoOnUnderAMessageBox()
@@ -210,8 +210,8 @@ void tst_Polling::ticksGoOnUnderAMessageBox()
     // The first tick comes a second after the window was made.
     QTRY_COMPARE_WITH_TIMEOUT(form->Timer1->Interval(), 10, 3000);
     QTest::mouseClick(form->Connectbtn, Qt::LeftButton);
-    QCOMPARE(watcher.texts(), QStringList{u"Please Select Com Port"_qs});
-    QCOMPARE(shownWhileOpen, u"Relay3 On"_qs);
+    QCOMPARE(watcher.texts(), QStringList{u"Please Select Com Port"_s});
+    QCOMPARE(shownWhileOpen, u"Relay3 On"_s);
 }
 
 void tst_Polling::noPortOpenTicksChangeNothing()
@@ -239,7 +239,7 @@ void tst_Polling::vanishedDeviceReportedOnceAndPanelStaysUsable()
     QCOMPARE(watcher.boxes().at(0).icon, QMessageBox::Critical);
     QCOMPARE(watcher.boxes().at(0).text,
              u"Com1 (%1) is gone: the device was removed or closed; connect again when it is "
-             u"back."_qs.arg(path));
+             u"back."_s.arg(path));
     // Many ticks later there is still only the one report.
     QTest::qWait(500);
     QCOMPARE(watcher.count(), 1);
@@ -264,3 +264,6 @@ int main(int argc, char **argv)
 }
 
 #include "tst_polling.moc"
+
+using namespace Qt::StringLiterals;
+

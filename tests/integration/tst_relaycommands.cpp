@@ -20,8 +20,8 @@ QStringList relayCaptions(const TForm1 &form)
     return captions;
 }
 
-const QStringList startCaptions{u"Relay1 Off/ff"_qs, u"Relay2 Off/ff"_qs, u"Relay3 Off/ff"_qs,
-                                u"Relay4 Off/ff"_qs};
+const QStringList startCaptions{u"Relay1 Off/ff"_s, u"Relay2 Off/ff"_s, u"Relay3 Off/ff"_s,
+                                u"Relay4 Off/ff"_s};
 
 } // namespace
 
@@ -60,14 +60,14 @@ void tst_RelayCommands::eachButtonSendsItsByte_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QByteArray>("sent");
-    QTest::newRow("R1Onbtn") << u"R1Onbtn"_qs << QByteArray("\x31");
-    QTest::newRow("R2Onbtn") << u"R2Onbtn"_qs << QByteArray("\x32");
-    QTest::newRow("R3Onbtn") << u"R3Onbtn"_qs << QByteArray("\x33");
-    QTest::newRow("R4Onbtn") << u"R4Onbtn"_qs << QByteArray("\x34");
-    QTest::newRow("R1Offbtn") << u"R1Offbtn"_qs << QByteArray("\x35");
-    QTest::newRow("R2Offbtn") << u"R2Offbtn"_qs << QByteArray("\x36");
-    QTest::newRow("R3Offbtn") << u"R3Offbtn"_qs << QByteArray("\x37");
-    QTest::newRow("R4Offbtn") << u"R4Offbtn"_qs << QByteArray("\x38");
+    QTest::newRow("R1Onbtn") << u"R1Onbtn"_s << QByteArray("\x31");
+    QTest::newRow("R2Onbtn") << u"R2Onbtn"_s << QByteArray("\x32");
+    QTest::newRow("R3Onbtn") << u"R3Onbtn"_s << QByteArray("\x33");
+    QTest::newRow("R4Onbtn") << u"R4Onbtn"_s << QByteArray("\x34");
+    QTest::newRow("R1Offbtn") << u"R1Offbtn"_s << QByteArray("\x35");
+    QTest::newRow("R2Offbtn") << u"R2Offbtn"_s << QByteArray("\x36");
+    QTest::newRow("R3Offbtn") << u"R3Offbtn"_s << QByteArray("\x37");
+    QTest::newRow("R4Offbtn") << u"R4Offbtn"_s << QByteArray("\x38");
 }
 
 void tst_RelayCommands::eachButtonSendsItsByte()
@@ -117,7 +117,7 @@ void tst_RelayCommands::pressWithNoPortOpenIsReportedAndNothingQueued()
     QTRY_COMPARE(watcher.count(), 1);
     QCOMPARE(watcher.boxes().at(0).icon, QMessageBox::Critical);
     QCOMPARE(watcher.boxes().at(0).text,
-             u"Operation valid only when the port is open: choose a port and press Connect."_qs);
+             u"Operation valid only when the port is open: choose a port and press Connect."_s);
     QCOMPARE(relayCaptions(form), startCaptions);
     // Nothing was kept to be sent later.
     connectCom1(form);
@@ -129,19 +129,19 @@ void tst_RelayCommands::relayLabelOperations_data()
     QTest::addColumn<QStringList>("calls");
     QTest::addColumn<QStringList>("captions");
     QTest::newRow("relay 4 on")
-            << QStringList{u"on 4"_qs}
-            << QStringList{u"Relay1 Off/ff"_qs, u"Relay2 Off/ff"_qs, u"Relay3 Off/ff"_qs,
-                           u"Relay4 On/ff00"_qs};
+            << QStringList{u"on 4"_s}
+            << QStringList{u"Relay1 Off/ff"_s, u"Relay2 Off/ff"_s, u"Relay3 Off/ff"_s,
+                           u"Relay4 On/ff00"_s};
     QTest::newRow("relay 4 on then off")
-            << QStringList{u"on 4"_qs, u"off 4"_qs} << startCaptions;
+            << QStringList{u"on 4"_s, u"off 4"_s} << startCaptions;
     QTest::newRow("relay 3 on twice stays on")
-            << QStringList{u"on 3"_qs, u"on 3"_qs}
-            << QStringList{u"Relay1 Off/ff"_qs, u"Relay2 Off/ff"_qs, u"Relay3 On/ff00"_qs,
-                           u"Relay4 Off/ff"_qs};
+            << QStringList{u"on 3"_s, u"on 3"_s}
+            << QStringList{u"Relay1 Off/ff"_s, u"Relay2 Off/ff"_s, u"Relay3 On/ff00"_s,
+                           u"Relay4 Off/ff"_s};
     QTest::newRow("every relay on")
-            << QStringList{u"on 1"_qs, u"on 2"_qs, u"on 3"_qs, u"on 4"_qs}
-            << QStringList{u"Relay1 On/ff00"_qs, u"Relay2 On/ff00"_qs, u"Relay3 On/ff00"_qs,
-                           u"Relay4 On/ff00"_qs};
+            << QStringList{u"on 1"_s, u"on 2"_s, u"on 3"_s, u"on 4"_s}
+            << QStringList{u"Relay1 On/ff00"_s, u"Relay2 On/ff00"_s, u"Relay3 On/ff00"_s,
+                           u"Relay4 On/ff00"_s};
 }
 
 void tst_RelayCommands::relayLabelOperations()
@@ -174,3 +174,6 @@ int main(int argc, char **argv)
 }
 
 #include "tst_relaycommands.moc"
+
+using namespace Qt::StringLiterals;
+

@@ -24,7 +24,7 @@ namespace {
 // Opens Com1 with the board's settings, as the connect handler does.
 void openLikeConnect(TMSComm &serial, short port = 1)
 {
-    serial.setSettings(u"9600,n,8,1"_qs);
+    serial.setSettings(u"9600,n,8,1"_s);
     serial.setDTREnable(true);
     serial.setRTSEnable(true);
     serial.setCommPort(port);
@@ -61,7 +61,7 @@ QString lockFileNamedAfter(const PtyBoard &board, const QString &name)
 {
     QString flat = name.startsWith(u"/dev/") ? name.mid(5) : name;
     flat.replace(u'/', u'_');
-    return QFileInfo(board.lockFilePath()).absolutePath() + u"/LCK.."_qs + flat;
+    return QFileInfo(board.lockFilePath()).absolutePath() + u"/LCK.."_s + flat;
 }
 
 // Bytes with no period that a cut or a shift could hide behind.
@@ -115,12 +115,12 @@ void tst_SerialControl::init()
 void tst_SerialControl::closedPortKeepsWritesAndReadsNothing()
 {
     TMSComm serial;
-    serial.setSettings(u"19200,e,7,2"_qs);
+    serial.setSettings(u"19200,e,7,2"_s);
     serial.setDTREnable(true);
     serial.setRTSEnable(true);
     serial.setCommPort(3);
     serial.setInputLen(2);
-    QCOMPARE(serial.Settings(), u"19200,e,7,2"_qs);
+    QCOMPARE(serial.Settings(), u"19200,e,7,2"_s);
     QVERIFY(serial.DTREnable());
     QVERIFY(serial.RTSEnable());
     QCOMPARE(serial.CommPort(), short(3));
@@ -168,7 +168,7 @@ void tst_SerialControl::portNumberOutsideOneToFourIsRefused()
     TMSComm serial;
     serial.setCommPort(2);
     const QString failure = failureOf([&] { serial.setCommPort(short(port)); });
-    QVERIFY2(failure.startsWith(u"Invalid port number %1"_qs.arg(port)), qPrintable(failure));
+    QVERIFY2(failure.startsWith(u"Invalid port number %1"_s.arg(port)), qPrintable(failure));
     QCOMPARE(serial.CommPort(), short(2));
 }
 
@@ -177,15 +177,15 @@ void tst_SerialControl::openFailures_data()
     QTest::addColumn<QString>("device");
     QTest::addColumn<QString>("message");
     QTest::newRow("missing device")
-            << u"/dev/tervane-no-such-device"_qs
+            << u"/dev/tervane-no-such-device"_s
             << u"Com1 (/dev/tervane-no-such-device) does not exist: check that the board's cable "
-               u"or adapter is plugged in, or set TERVANE_COM1 to its device"_qs;
+               u"or adapter is plugged in, or set TERVANE_COM1 to its device"_s;
     QTest::newRow("not a serial device: /dev/null")
-            << u"/dev/null"_qs
-            << u"Com1 (/dev/null) is not a serial device (Inappropriate ioctl for device)"_qs;
+            << u"/dev/null"_s
+            << u"Com1 (/dev/null) is not a serial device (Inappropriate ioctl for device)"_s;
     QTest::newRow("not a serial device: a regular file")
-            << u"<regular file>"_qs
-            << u"Com1 (<regular file>) is not a serial device (Inappropriate ioctl for device)"_qs;
+            << u"<regular file>"_s
+            << u"Com1 (<regular file>) is not a serial device (Inappropriate ioctl for device)"_s;
 }
 
 void tst_SerialControl::openFailures()
@@ -196,14 +196,14 @@ void tst_SerialControl::openFailures()
     if (device == u"<regular file>") {
         QVERIFY(regularFile.open());
         device = regularFile.fileName();
-        message.replace(u"<regular file>"_qs, device);
+        message.replace(u"<regular file>"_s, device);
     }
     qputenv("TERVANE_COM1", device.toLocal8Bit());
     TMSComm serial;
     QCOMPARE(failureOf([&] { openLikeConnect(serial); }), message);
     QVERIFY(!serial.PortOpen());
     // What was written before the refused open stays for the next attempt.
-    QCOMPARE(serial.Settings(), u"9600,n,8,1"_qs);
+    QCOMPARE(serial.Settings(), u"9600,n,8,1"_s);
     QVERIFY(serial.DTREnable());
     QCOMPARE(failureOf([&] { serial.setPortOpen(true); }), message);
 }
@@ -216,7 +216,7 @@ void tst_SerialControl::deviceHeldByAnotherProgram()
     openLikeConnect(holder);
     TMSComm serial;
     QCOMPARE(failureOf([&] { openLikeConnect(serial); }),
-             u"Com1 (%1) is in use by another program: close that program and connect again"_qs
+             u"Com1 (%1) is in use by another program: close that program and connect again"_s
                      .arg(board.path()));
     QVERIFY(!serial.PortOpen());
     holder.setPortOpen(false);
@@ -226,22 +226,22 @@ void tst_SerialControl::deviceHeldByAnotherProgram()
 
 void tst_SerialControl::deviceTheUserMayNotOpen()
 {
-    const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_qs);
+    const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
     if (::geteuid() != 0 || setpriv.isEmpty())
         QSKIP("needs root and setpriv to run a probe as an unprivileged user");
     // A pseudo-terminal belongs to its creator (root) and the tty group.
     PtyBoard board;
     QProcess probe;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"TERVANE_COM1"_qs, board.path());
+    environment.insert(u"TERVANE_COM1"_s, board.path());
     probe.setProcessEnvironment(environment);
-    probe.start(setpriv, {u"--reuid=65534"_qs, u"--regid=65534"_qs, u"--clear-groups"_qs,
-                          QCoreApplication::applicationFilePath(), u"--probe-open"_qs});
+    probe.start(setpriv, {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s,
+                          QCoreApplication::applicationFilePath(), u"--probe-open"_s});
     QVERIFY(probe.waitForFinished(10000));
     const QString output = QString::fromLocal8Bit(probe.readAllStandardOutput()).trimmed();
     QCOMPARE(output,
              u"Com1 (%1): permission denied; add your user to the dialout group (sudo usermod "
-             u"-aG dialout $USER), then log out and in again"_qs.arg(board.path()));
+             u"-aG dialout $USER), then log out and in again"_s.arg(board.path()));
 }
 
 void tst_SerialControl::receiveDataTakesAtMostInputLenOldestFirst()
@@ -254,16 +254,16 @@ void tst_SerialControl::receiveDataTakesAtMostInputLenOldestFirst()
     board.send("+\x19" "1E2");
     settle(serial, 5);
     QCOMPARE(serial.InBufferCount(), short(5));
-    QCOMPARE(serial.ReceiveData().toString(), u"+\x19"_qs);
-    QCOMPARE(serial.ReceiveData().toString(), u"1E"_qs);
+    QCOMPARE(serial.ReceiveData().toString(), u"+\x19"_s);
+    QCOMPARE(serial.ReceiveData().toString(), u"1E"_s);
     QCOMPARE(serial.InBufferCount(), short(1));
-    QCOMPARE(serial.ReceiveData().toString(), u"2"_qs);
+    QCOMPARE(serial.ReceiveData().toString(), u"2"_s);
     QCOMPARE(serial.InBufferCount(), short(0));
 
     serial.setInputLen(0);
     board.send("ABC");
     settle(serial, 3);
-    QCOMPARE(serial.ReceiveData().toString(), u"ABC"_qs);
+    QCOMPARE(serial.ReceiveData().toString(), u"ABC"_s);
 }
 
 void tst_SerialControl::everyByteValueSurvivesTheText()
@@ -286,10 +286,10 @@ void tst_SerialControl::transmitDataQueuesItsBytes()
     qputenv("TERVANE_COM1", board.path().toLocal8Bit());
     TMSComm serial;
     openLikeConnect(serial);
-    serial.setTransmitData(u"3"_qs);
-    serial.setTransmitData(u"\xFF"_qs);
+    serial.setTransmitData(u"3"_s);
+    serial.setTransmitData(u"\xFF"_s);
     QCOMPARE(board.received(2, 2000), QByteArray("3\xFF"));
-    QVERIFY(!failureOf([&] { serial.setTransmitData(u"\u20AC"_qs); }).isEmpty());
+    QVERIFY(!failureOf([&] { serial.setTransmitData(u"\u20AC"_s); }).isEmpty());
     QCOMPARE(board.received(0, 50), QByteArray());
 }
 
@@ -297,8 +297,8 @@ void tst_SerialControl::useWithoutOpenPortIsRefused()
 {
     TMSComm serial;
     const QString notOpen =
-            u"Operation valid only when the port is open: choose a port and press Connect"_qs;
-    QCOMPARE(failureOf([&] { serial.setTransmitData(u"1"_qs); }), notOpen);
+            u"Operation valid only when the port is open: choose a port and press Connect"_s;
+    QCOMPARE(failureOf([&] { serial.setTransmitData(u"1"_s); }), notOpen);
     QCOMPARE(failureOf([&] { serial.ReceiveData(); }), notOpen);
 }
 
@@ -313,7 +313,7 @@ void tst_SerialControl::vanishedDeviceIsClosedAndReportedOnce()
     QTRY_VERIFY_WITH_TIMEOUT(!serial.PortOpen(), 2000);
     QCOMPARE(failureOf([&] { serial.InBufferCount(); }),
              u"Com1 (%1) is gone: the device was removed or closed; connect again when it is "
-             u"back"_qs.arg(path));
+             u"back"_s.arg(path));
     // Reported once: afterwards the port simply counts as closed.
     QCOMPARE(failureOf([&] { serial.InBufferCount(); }), QString());
     QCOMPARE(serial.InBufferCount(), short(0));
@@ -350,7 +350,7 @@ void tst_SerialControl::closingLeavesNoFailureBehind()
     if (failureNoticed)
         QTRY_VERIFY_WITH_TIMEOUT(!serial.PortOpen(), 2000);
     else if (bytesQueued)
-        serial.setTransmitData(u"1"_qs);
+        serial.setTransmitData(u"1"_s);
     // The operator disconnects: whatever went wrong before is no news now.
     serial.setPortOpen(false);
     serial.setDTREnable(false);
@@ -367,13 +367,13 @@ void tst_SerialControl::messagesShowPathsExactly_data()
     // Each name holds text that QString::arg would take for its own markers.
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QString>("fault");
-    QTest::newRow("missing: %1%2") << QByteArray("nodir%1%2/dev") << u"missing"_qs;
-    QTest::newRow("missing: %2 alone") << QByteArray("dev%2") << u"missing"_qs;
-    QTest::newRow("missing: %n and %%") << QByteArray("dev%n%%x") << u"missing"_qs;
-    QTest::newRow("missing: %L1 and %99") << QByteArray("dev%L1%99") << u"missing"_qs;
-    QTest::newRow("not a serial device: %2%1") << QByteArray("file%2%1") << u"regular file"_qs;
-    QTest::newRow("in use: %1 through a link") << QByteArray("link%1") << u"held"_qs;
-    QTest::newRow("gone: %1%2%% through a link") << QByteArray("link%1%2%%") << u"vanished"_qs;
+    QTest::newRow("missing: %1%2") << QByteArray("nodir%1%2/dev") << u"missing"_s;
+    QTest::newRow("missing: %2 alone") << QByteArray("dev%2") << u"missing"_s;
+    QTest::newRow("missing: %n and %%") << QByteArray("dev%n%%x") << u"missing"_s;
+    QTest::newRow("missing: %L1 and %99") << QByteArray("dev%L1%99") << u"missing"_s;
+    QTest::newRow("not a serial device: %2%1") << QByteArray("file%2%1") << u"regular file"_s;
+    QTest::newRow("in use: %1 through a link") << QByteArray("link%1") << u"held"_s;
+    QTest::newRow("gone: %1%2%% through a link") << QByteArray("link%1%2%%") << u"vanished"_s;
 }
 
 void tst_SerialControl::messagesShowPathsExactly()
@@ -388,28 +388,28 @@ void tst_SerialControl::messagesShowPathsExactly()
     TMSComm holder;
     QString expected;
     if (fault == u"missing") {
-        expected = u"Com1 ("_qs + shownPath
+        expected = u"Com1 ("_s + shownPath
             + u") does not exist: check that the board's cable or adapter is plugged in, "
-              u"or set TERVANE_COM1 to its device"_qs;
+              u"or set TERVANE_COM1 to its device"_s;
     } else if (fault == u"regular file") {
         QFile file(shownPath);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        expected = u"Com1 ("_qs + shownPath
-            + u") is not a serial device (Inappropriate ioctl for device)"_qs;
+        expected = u"Com1 ("_s + shownPath
+            + u") is not a serial device (Inappropriate ioctl for device)"_s;
     } else {
         QVERIFY(makeLink(path, board->path()));
         const QString label
-            = u"Com1 ("_qs + shownPath + u", which is "_qs + board->path() + u")"_qs;
+            = u"Com1 ("_s + shownPath + u", which is "_s + board->path() + u")"_s;
         if (fault == u"held") {
             qputenv("TERVANE_COM1", board->path().toLocal8Bit());
             openLikeConnect(holder);
             expected = label
                 + u" is in use by another program: close that program and connect "
-                  u"again"_qs;
+                  u"again"_s;
         } else {
             expected = label
                 + u" is gone: the device was removed or closed; connect again when "
-                  u"it is back"_qs;
+                  u"it is back"_s;
         }
     }
     qputenv("TERVANE_COM1", path);
@@ -430,38 +430,38 @@ void tst_SerialControl::deviceNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("holder"); // what another control opened the board by
     QTest::addColumn<QString>("message"); // empty: the board opens
-    const QString inUse = u" is in use by another program: close that program and connect again"_qs;
+    const QString inUse = u" is in use by another program: close that program and connect again"_s;
     const QString tooLong = u"Com1: the device path in TERVANE_COM1 is too long (a path may have "
                             u"at most 4095 bytes, each name in it at most 255): give a shorter "
-                            u"path to the device"_qs;
+                            u"path to the device"_s;
 
-    QTest::newRow("a link opens its device") << u"link"_qs << QString() << QString();
-    QTest::newRow("a link to a link") << u"link to a link"_qs << QString() << QString();
+    QTest::newRow("a link opens its device") << u"link"_s << QString() << QString();
+    QTest::newRow("a link to a link") << u"link to a link"_s << QString() << QString();
     QTest::newRow("a link whose name is not UTF-8")
-        << u"non-UTF-8 link"_qs << QString() << QString();
+        << u"non-UTF-8 link"_s << QString() << QString();
     QTest::newRow("a link at a path of 279 characters")
-        << u"279 characters"_qs << QString() << QString();
-    QTest::newRow("a bare name is taken under /dev") << u"bare name"_qs << QString() << QString();
+        << u"279 characters"_s << QString() << QString();
+    QTest::newRow("a bare name is taken under /dev") << u"bare name"_s << QString() << QString();
     QTest::newRow("a link to nothing")
-        << u"dangling link"_qs << QString()
+        << u"dangling link"_s << QString()
         << u"Com1 (<name>) does not exist: check that the board's cable or adapter is "
-           u"plugged in, or set TERVANE_COM1 to its device"_qs;
-    QTest::newRow("a path of 5000 characters") << u"5000 characters"_qs << QString() << tooLong;
-    QTest::newRow("a name of 256 bytes in a path") << u"256-byte name"_qs << QString() << tooLong;
+           u"plugged in, or set TERVANE_COM1 to its device"_s;
+    QTest::newRow("a path of 5000 characters") << u"5000 characters"_s << QString() << tooLong;
+    QTest::newRow("a name of 256 bytes in a path") << u"256-byte name"_s << QString() << tooLong;
     QTest::newRow("the pseudo-terminal multiplexer")
-        << u"/dev/ptmx"_qs << QString()
+        << u"/dev/ptmx"_s << QString()
         << u"Com1 (<name><which>) is not a serial device (it is the pseudo-terminal multiplexer: "
-           u"each opening makes a new pseudo-terminal with nothing on its other end)"_qs;
+           u"each opening makes a new pseudo-terminal with nothing on its other end)"_s;
     QTest::newRow("the multiplexer inside /dev/pts")
-        << u"/dev/pts/ptmx"_qs << QString()
+        << u"/dev/pts/ptmx"_s << QString()
         << u"Com1 (<name><which>) is not a serial device (it is the pseudo-terminal multiplexer: "
-           u"each opening makes a new pseudo-terminal with nothing on its other end)"_qs;
+           u"each opening makes a new pseudo-terminal with nothing on its other end)"_s;
     QTest::newRow("held by its own name, opened through a link")
-        << u"link"_qs << u"<pty>"_qs << u"Com1 (<name>, which is <pty>)"_qs + inUse;
+        << u"link"_s << u"<pty>"_s << u"Com1 (<name>, which is <pty>)"_s + inUse;
     QTest::newRow("held through a link, opened by its own name")
-        << u"<pty>"_qs << u"link"_qs << u"Com1 (<pty>)"_qs + inUse;
+        << u"<pty>"_s << u"link"_s << u"Com1 (<pty>)"_s + inUse;
     QTest::newRow("held through one link, opened through another")
-        << u"link"_qs << u"link to a link"_qs << u"Com1 (<name>, which is <pty>)"_qs + inUse;
+        << u"link"_s << u"link to a link"_s << u"Com1 (<name>, which is <pty>)"_s + inUse;
 }
 
 void tst_SerialControl::deviceNames()
@@ -496,7 +496,7 @@ void tst_SerialControl::deviceNames()
             return board.path().mid(5).toLocal8Bit();
         if (kind == u"dangling link") {
             const QByteArray path = base + "/to nothing";
-            return makeLink(path, folder.path() + u"/nothing"_qs) ? path : QByteArray();
+            return makeLink(path, folder.path() + u"/nothing"_s) ? path : QByteArray();
         }
         if (kind == u"5000 characters") {
             QByteArray path = base;
@@ -528,12 +528,12 @@ void tst_SerialControl::deviceNames()
     qputenv("TERVANE_COM1", path);
     TMSComm serial;
     const QString failure = failureOf([&] { openLikeConnect(serial); });
-    message.replace(u"<name>"_qs, QFile::decodeName(path));
-    message.replace(u"<pty>"_qs, board.path());
+    message.replace(u"<name>"_s, QFile::decodeName(path));
+    message.replace(u"<pty>"_s, board.path());
     // In containers /dev/ptmx is often a link to the one in /dev/pts.
     const QString canonical = QFileInfo(QFile::decodeName(path)).canonicalFilePath();
-    message.replace(u"<which>"_qs,
-                    canonical == QFile::decodeName(path) ? QString() : u", which is "_qs + canonical);
+    message.replace(u"<which>"_s,
+                    canonical == QFile::decodeName(path) ? QString() : u", which is "_s + canonical);
     QCOMPARE(failure, message);
     QCOMPARE(serial.PortOpen(), message.isEmpty());
     if (!message.isEmpty())
@@ -548,8 +548,8 @@ void tst_SerialControl::deviceNames()
         QVERIFY(!QFile::exists(lockNamedAfterPath));
     board.send("7");
     settle(serial, 1);
-    QCOMPARE(serial.ReceiveData().toString(), u"7"_qs);
-    serial.setTransmitData(u"2"_qs);
+    QCOMPARE(serial.ReceiveData().toString(), u"7"_s);
+    serial.setTransmitData(u"2"_s);
     QCOMPARE(board.received(1, 2000), QByteArray("2"));
     serial.setPortOpen(false);
     QVERIFY(!QFile::exists(board.lockFilePath()));
@@ -587,9 +587,9 @@ void tst_SerialControl::inputBeyondTheLimitIsDropped()
     }
     QVERIFY2(emptyLooks >= 10, "the serial control did not read the pseudo-terminal empty");
 
-    const QString dropped = u"Com1 ("_qs + board.path()
+    const QString dropped = u"Com1 ("_s + board.path()
         + u") sends faster than the panel reads: 262144 bytes are waiting, and what arrives "
-          u"beyond them is dropped until they are read (one report each 10 ms)"_qs;
+          u"beyond them is dropped until they are read (one report each 10 ms)"_s;
     QCOMPARE(failureOf([&] { serial.InBufferCount(); }), sent > kept ? dropped : QString());
     // Said once; the port stays open and what was kept waits as it came.
     QCOMPARE(failureOf([&] { serial.InBufferCount(); }), QString());
@@ -604,7 +604,7 @@ void tst_SerialControl::inputBeyondTheLimitIsDropped()
     // Once read, the input takes bytes again, and does not repeat the report.
     board.send("+\x19");
     QTRY_VERIFY_WITH_TIMEOUT(serial.InBufferCount() >= 2, 20000);
-    QCOMPARE(serial.ReceiveData().toString(), u"+\x19"_qs);
+    QCOMPARE(serial.ReceiveData().toString(), u"+\x19"_s);
 }
 
 void tst_SerialControl::closingReleasesTheLock()
@@ -618,7 +618,7 @@ void tst_SerialControl::closingReleasesTheLock()
         serial.setPortOpen(false);
         QVERIFY(!QFile::exists(board.lockFilePath()));
         openLikeConnect(serial);
-        serial.setTransmitData(u"8"_qs);
+        serial.setTransmitData(u"8"_s);
     }
     // Destroying an open control closes it, after sending what was queued.
     QVERIFY(!QFile::exists(board.lockFilePath()));
@@ -639,3 +639,6 @@ int main(int argc, char **argv)
 }
 
 #include "tst_serialcontrol.moc"
+
+using namespace Qt::StringLiterals;
+

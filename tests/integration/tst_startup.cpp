@@ -56,10 +56,10 @@ void tst_Startup::failureToCreateTheWindow()
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 1);
     QCOMPARE(QString::fromLocal8Bit(run.readAllStandardOutput()).trimmed(),
-        u"box: Application Error | Exception: The serial control is not available."_qs);
+        u"box: Application Error | Exception: The serial control is not available."_s);
     QVERIFY(QString::fromLocal8Bit(run.readAllStandardError())
                 .contains(u"tervane-panel: Application Error: Exception: The serial control "
-                          u"is not available."_qs));
+                          u"is not available."_s));
 }
 
 void tst_Startup::noDisplayToConnectTo_data()
@@ -69,16 +69,16 @@ void tst_Startup::noDisplayToConnectTo_data()
     QTest::addColumn<QString>("waylandDisplay");
     QTest::addColumn<QString>("line");
     QTest::newRow("X server that is not there")
-        << u"xcb"_qs << u":7391"_qs << QString()
+        << u"xcb"_s << u":7391"_s << QString()
         << u"no display could be opened (DISPLAY is \":7391\", WAYLAND_DISPLAY is not set, "
-           u"QT_QPA_PLATFORM is \"xcb\")"_qs;
+           u"QT_QPA_PLATFORM is \"xcb\")"_s;
     QTest::newRow("Wayland compositor that is not there")
-        << u"wayland"_qs << QString() << u"tervane-no-compositor"_qs
+        << u"wayland"_s << QString() << u"tervane-no-compositor"_s
         << u"no display could be opened (DISPLAY is not set, WAYLAND_DISPLAY is "
-           u"\"tervane-no-compositor\", QT_QPA_PLATFORM is \"wayland\")"_qs;
+           u"\"tervane-no-compositor\", QT_QPA_PLATFORM is \"wayland\")"_s;
     QTest::newRow("no display named at all")
         << QString() << QString() << QString()
-        << u"no display could be opened (DISPLAY is not set, WAYLAND_DISPLAY is not set)"_qs;
+        << u"no display could be opened (DISPLAY is not set, WAYLAND_DISPLAY is not set)"_s;
 }
 
 void tst_Startup::noDisplayToConnectTo()
@@ -88,8 +88,8 @@ void tst_Startup::noDisplayToConnectTo()
     QFETCH(QString, waylandDisplay);
     QFETCH(QString, line);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const std::pair<QString, QString> variables[] = { { u"QT_QPA_PLATFORM"_qs, platform },
-        { u"DISPLAY"_qs, display }, { u"WAYLAND_DISPLAY"_qs, waylandDisplay } };
+    const std::pair<QString, QString> variables[] = { { u"QT_QPA_PLATFORM"_s, platform },
+        { u"DISPLAY"_s, display }, { u"WAYLAND_DISPLAY"_s, waylandDisplay } };
     for (const auto &[name, value] : variables) {
         if (value.isEmpty())
             environment.remove(name);
@@ -97,7 +97,7 @@ void tst_Startup::noDisplayToConnectTo()
             environment.insert(name, value);
     }
     // A desktop session's type would make Qt try another platform first.
-    environment.remove(u"XDG_SESSION_TYPE"_qs);
+    environment.remove(u"XDG_SESSION_TYPE"_s);
     QProcess run;
     run.setProcessEnvironment(environment);
     run.start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), {});
@@ -107,7 +107,7 @@ void tst_Startup::noDisplayToConnectTo()
     // One line and nothing else: neither Qt's plugin messages nor its advice
     // to reinstall.
     QCOMPARE(QString::fromLocal8Bit(run.readAllStandardError()),
-        u"tervane-panel: Application Error: "_qs + line + u'\n');
+        u"tervane-panel: Application Error: "_s + line + u'\n');
 }
 
 void tst_Startup::terminationSignalEndsCleanly_data()
@@ -115,12 +115,12 @@ void tst_Startup::terminationSignalEndsCleanly_data()
     QTest::addColumn<int>("signal");
     QTest::addColumn<QString>("box");
     QTest::addColumn<bool>("desktopSession");
-    QTest::newRow("SIGTERM") << int(SIGTERM) << u"none"_qs << true;
-    QTest::newRow("SIGINT") << int(SIGINT) << u"none"_qs << true;
-    QTest::newRow("SIGHUP") << int(SIGHUP) << u"none"_qs << true;
-    QTest::newRow("SIGHUP with a notice open") << int(SIGHUP) << u"notice"_qs << true;
-    QTest::newRow("SIGTERM with an error report open") << int(SIGTERM) << u"report"_qs << true;
-    QTest::newRow("SIGTERM outside a desktop session") << int(SIGTERM) << u"none"_qs << false;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << u"none"_s << true;
+    QTest::newRow("SIGINT") << int(SIGINT) << u"none"_s << true;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << u"none"_s << true;
+    QTest::newRow("SIGHUP with a notice open") << int(SIGHUP) << u"notice"_s << true;
+    QTest::newRow("SIGTERM with an error report open") << int(SIGTERM) << u"report"_s << true;
+    QTest::newRow("SIGTERM outside a desktop session") << int(SIGTERM) << u"none"_s << false;
 }
 
 void tst_Startup::terminationSignalEndsCleanly()
@@ -131,15 +131,15 @@ void tst_Startup::terminationSignalEndsCleanly()
     PtyBoard board;
     QVERIFY(board.isValid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"TERVANE_COM1"_qs, board.path());
+    environment.insert(u"TERVANE_COM1"_s, board.path());
     if (!desktopSession) {
         // A compositor's socket is found in the runtime folder; named by its
         // full path, it is still reached without one.
-        const QString socket = environment.value(u"WAYLAND_DISPLAY"_qs);
+        const QString socket = environment.value(u"WAYLAND_DISPLAY"_s);
         if (!socket.isEmpty() && !socket.startsWith(u'/'))
-            environment.insert(u"WAYLAND_DISPLAY"_qs,
-                environment.value(u"XDG_RUNTIME_DIR"_qs) + u'/' + socket);
-        environment.remove(u"XDG_RUNTIME_DIR"_qs);
+            environment.insert(u"WAYLAND_DISPLAY"_s,
+                environment.value(u"XDG_RUNTIME_DIR"_s) + u'/' + socket);
+        environment.remove(u"XDG_RUNTIME_DIR"_s);
     }
     QProcess run;
     run.setProcessEnvironment(environment);
@@ -186,7 +186,7 @@ int runConnected(char *programName, const QByteArray &box)
             });
         } else if (box == "report") {
             QTimer::singleShot(0, window,
-                [] { RunGuarded([] { throw Exception(u"The board did not answer"_qs); }); });
+                [] { RunGuarded([] { throw Exception(u"The board did not answer"_s); }); });
         }
         std::printf("connected\n");
         std::fflush(stdout);
@@ -203,7 +203,7 @@ int main(int argc, char **argv)
                 std::printf("box: %s | %s\n", qPrintable(box.title), qPrintable(box.text));
                 std::fflush(stdout);
             };
-            throw Exception(u"The serial control is not available"_qs);
+            throw Exception(u"The serial control is not available"_s);
         });
     }
     if (argc == 3 && qstrcmp(argv[1], runConnectedOption) == 0)
@@ -214,3 +214,6 @@ int main(int argc, char **argv)
 }
 
 #include "tst_startup.moc"
+
+using namespace Qt::StringLiterals;
+

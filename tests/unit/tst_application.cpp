@@ -25,13 +25,13 @@ void tst_Application::titleFromPath_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
-    QTest::newRow("windows name upper case") << u"C:/PROGS/PANEL.EXE"_qs << u"Panel"_qs;
-    QTest::newRow("plain linux name") << u"/usr/bin/tervane-panel"_qs << u"tervane-panel"_qs;
-    QTest::newRow("cut at first dot") << u"/opt/My.Panel.bin"_qs << u"My"_qs;
-    QTest::newRow("first letter kept as is") << u"/x/pANEL"_qs << u"panel"_qs;
-    QTest::newRow("dot in a folder name only") << u"/a.b/Tool"_qs << u"Tool"_qs;
-    QTest::newRow("single character") << u"/bin/Q"_qs << u"Q"_qs;
-    QTest::newRow("name starting with a dot") << u"/bin/.hidden"_qs << QString();
+    QTest::newRow("windows name upper case") << u"C:/PROGS/PANEL.EXE"_s << u"Panel"_s;
+    QTest::newRow("plain linux name") << u"/usr/bin/tervane-panel"_s << u"tervane-panel"_s;
+    QTest::newRow("cut at first dot") << u"/opt/My.Panel.bin"_s << u"My"_s;
+    QTest::newRow("first letter kept as is") << u"/x/pANEL"_s << u"panel"_s;
+    QTest::newRow("dot in a folder name only") << u"/a.b/Tool"_s << u"Tool"_s;
+    QTest::newRow("single character") << u"/bin/Q"_s << u"Q"_s;
+    QTest::newRow("name starting with a dot") << u"/bin/.hidden"_s << QString();
 }
 
 void tst_Application::titleFromPath()
@@ -45,12 +45,12 @@ void tst_Application::errorReportText_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter gets a full stop") << u"Port is gone"_qs << u"Port is gone."_qs;
-    QTest::newRow("digit sorts after the full stop") << u"Error 5"_qs << u"Error 5."_qs;
-    QTest::newRow("question mark sorts after it") << u"Why?"_qs << u"Why?."_qs;
-    QTest::newRow("full stop kept single") << u"Done."_qs << u"Done."_qs;
-    QTest::newRow("exclamation sorts before it") << u"Stop!"_qs << u"Stop!"_qs;
-    QTest::newRow("closing parenthesis sorts before it") << u"(x)"_qs << u"(x)"_qs;
+    QTest::newRow("letter gets a full stop") << u"Port is gone"_s << u"Port is gone."_s;
+    QTest::newRow("digit sorts after the full stop") << u"Error 5"_s << u"Error 5."_s;
+    QTest::newRow("question mark sorts after it") << u"Why?"_s << u"Why?."_s;
+    QTest::newRow("full stop kept single") << u"Done."_s << u"Done."_s;
+    QTest::newRow("exclamation sorts before it") << u"Stop!"_s << u"Stop!"_s;
+    QTest::newRow("closing parenthesis sorts before it") << u"(x)"_s << u"(x)"_s;
     QTest::newRow("empty stays empty") << QString() << QString();
 }
 
@@ -75,15 +75,15 @@ void tst_Application::failureInHandlerShowsOneReport()
             icons << box->icon();
             // A second failure while the box is open shows no second box.
             if (seen.size() == 1)
-                RunGuarded([] { throw Exception(u"Second failure"_qs); });
+                RunGuarded([] { throw Exception(u"Second failure"_s); });
             box->accept();
         }
     });
     watcher.start();
-    RunGuarded([] { throw Exception(u"Device is gone"_qs); });
+    RunGuarded([] { throw Exception(u"Device is gone"_s); });
     QTRY_COMPARE(seen.size(), 1);
     QTest::qWait(200);
-    QCOMPARE(seen, QStringList{app->title() + u"|Device is gone."_qs});
+    QCOMPARE(seen, QStringList{app->title() + u"|Device is gone."_s});
     QCOMPARE(icons.value(0), QMessageBox::Critical);
     QVERIFY(!app->isShowingError());
 }
@@ -99,7 +99,7 @@ void tst_Application::boxesShowMarkupAsText_data()
 void tst_Application::boxesShowMarkupAsText()
 {
     QFETCH(bool, errorReport);
-    const QString text = u"Com1 (/tmp/<b>x</b>&amp;) does not exist."_qs;
+    const QString text = u"Com1 (/tmp/<b>x</b>&amp;) does not exist."_s;
     QString shown;
     QTimer watcher;
     watcher.setInterval(20);
@@ -138,3 +138,6 @@ int main(int argc, char **argv)
 }
 
 #include "tst_application.moc"
+
+using namespace Qt::StringLiterals;
+

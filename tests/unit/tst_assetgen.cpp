@@ -43,7 +43,7 @@ bool writeMap(const QString &path, const QByteArray &text)
 
 void tst_AssetGen::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_qs));
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
 }
 
 void tst_AssetGen::checksMap_data()
@@ -53,33 +53,33 @@ void tst_AssetGen::checksMap_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("error");
 
-    const QStringList bmp = { u"--check"_qs };
-    const QStringList icon = { u"--check"_qs, u"--mask"_qs };
+    const QStringList bmp = { u"--check"_s };
+    const QStringList icon = { u"--check"_s, u"--mask"_s };
     QTest::newRow("good map") << QByteArray("#.-\nyGc\n") << bmp << 0 << QString();
     QTest::newRow("comments and empty lines skipped")
         << QByteArray("; note\n\n#.-\r\nyGc\r\n") << bmp << 0 << QString();
     QTest::newRow("transparent pixel with a mask")
         << QByteArray("_._\nyGc\n") << icon << 0 << QString();
     QTest::newRow("unknown character")
-        << QByteArray("#.-\nyzc\n") << bmp << 1 << u":2: unknown character 'z' in column 2"_qs;
+        << QByteArray("#.-\nyzc\n") << bmp << 1 << u":2: unknown character 'z' in column 2"_s;
     QTest::newRow("control character named by its byte") << QByteArray(
-        "#.\t\nyGc\n") << bmp << 1 << u":1: unknown character byte 0x09 in column 3"_qs;
+        "#.\t\nyGc\n") << bmp << 1 << u":1: unknown character byte 0x09 in column 3"_s;
     QTest::newRow("line numbers count comments") << QByteArray("; a\n; b\n#.-\nyGx\n") << bmp << 1
-                                                 << u":4: unknown character 'x' in column 3"_qs;
+                                                 << u":4: unknown character 'x' in column 3"_s;
     QTest::newRow("short row") << QByteArray("#.-\nyG\n") << bmp << 1
-                               << u":2: row is 2 characters wide, expected 3"_qs;
+                               << u":2: row is 2 characters wide, expected 3"_s;
     QTest::newRow("long row") << QByteArray("#.-.\nyGc\n") << bmp << 1
-                              << u":1: row is 4 characters wide, expected 3"_qs;
+                              << u":1: row is 4 characters wide, expected 3"_s;
     QTest::newRow("trailing space")
-        << QByteArray("#.- \nyGc\n") << bmp << 1 << u":1: row is 4 characters wide, expected 3"_qs;
+        << QByteArray("#.- \nyGc\n") << bmp << 1 << u":1: row is 4 characters wide, expected 3"_s;
     QTest::newRow("too many rows") << QByteArray("#.-\nyGc\n...\n") << bmp << 1
-                                   << u":3: too many rows: the picture is 2 rows high"_qs;
+                                   << u":3: too many rows: the picture is 2 rows high"_s;
     QTest::newRow("too few rows") << QByteArray("; only one\n#.-\n") << bmp << 1
-                                  << u":2: map ends after row 1 of 2"_qs;
-    QTest::newRow("empty map") << QByteArray() << bmp << 1 << u":1: map ends after row 0 of 2"_qs;
+                                  << u":2: map ends after row 1 of 2"_s;
+    QTest::newRow("empty map") << QByteArray() << bmp << 1 << u":1: map ends after row 0 of 2"_s;
     QTest::newRow("transparent pixel without a mask")
         << QByteArray("#_-\nyGc\n") << bmp << 1
-        << u":1: transparent pixel '_' in column 2, but this picture has no mask"_qs;
+        << u":1: transparent pixel '_' in column 2, but this picture has no mask"_s;
 }
 
 void tst_AssetGen::checksMap()
@@ -91,26 +91,26 @@ void tst_AssetGen::checksMap()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString mapPath = dir.filePath(u"picture.txt"_qs);
+    const QString mapPath = dir.filePath(u"picture.txt"_s);
     QVERIFY(writeMap(mapPath, map));
 
-    const Run run = runTool(options + QStringList { u"--size"_qs, u"3x2"_qs, mapPath });
+    const Run run = runTool(options + QStringList { u"--size"_s, u"3x2"_s, mapPath });
     QCOMPARE(run.exitCode, exitCode);
     if (error.isEmpty())
         QCOMPARE(run.errors, QString());
     else
-        QCOMPARE(run.errors, u"tervane-assetgen: "_qs + mapPath + error + u'\n');
+        QCOMPARE(run.errors, u"tervane-assetgen: "_s + mapPath + error + u'\n');
 }
 
 void tst_AssetGen::writesBottomUpPaddedRows()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString mapPath = dir.filePath(u"picture.txt"_qs);
-    const QString bmpPath = dir.filePath(u"picture.bmp"_qs);
+    const QString mapPath = dir.filePath(u"picture.txt"_s);
+    const QString bmpPath = dir.filePath(u"picture.bmp"_s);
     QVERIFY(writeMap(mapPath, "#.-\nyGc\n"));
 
-    const Run run = runTool({ u"--size"_qs, u"3x2"_qs, u"--bmp"_qs, bmpPath, mapPath });
+    const Run run = runTool({ u"--size"_s, u"3x2"_s, u"--bmp"_s, bmpPath, mapPath });
     QCOMPARE(run.errors, QString());
     QCOMPARE(run.exitCode, 0);
 
@@ -127,3 +127,6 @@ void tst_AssetGen::writesBottomUpPaddedRows()
 
 QTEST_MAIN(tst_AssetGen)
 #include "tst_assetgen.moc"
+
+using namespace Qt::StringLiterals;
+

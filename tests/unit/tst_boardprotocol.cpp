@@ -132,10 +132,13 @@ void tst_BoardProtocol::everyOneAndTwoByteFrame()
         for (int second = 0; second < 256; ++second) {
             const QByteArray pair{single + char(second)};
             if (!(DecodeFrame(pair) == expectedFor(uchar(code), second)))
-                QFAIL(qPrintable(u"frame %1 %2 decoded wrongly"_qs.arg(code, 2, 16).arg(second, 2, 16)));
+                QFAIL(qPrintable(u"frame %1 %2 decoded wrongly"_s.arg(code, 2, 16).arg(second, 2, 16)));
         }
     }
 }
 
 QTEST_APPLESS_MAIN(tst_BoardProtocol)
 #include "tst_boardprotocol.moc"
+
+using namespace Qt::StringLiterals;
+

@@ -69,77 +69,77 @@ void tst_BoardSimCore::parseScript_data()
     QTest::addColumn<QString>("error");
 
     QTest::newRow("hex bytes at a time")
-        << QByteArray("at 100 send 2B 19") << u"100:2B 19"_qs << 0 << QString();
-    QTest::newRow("quoted ascii") << QByteArray("at 250 send \"B\"") << u"250:42"_qs << 0
+        << QByteArray("at 100 send 2B 19") << u"100:2B 19"_s << 0 << QString();
+    QTest::newRow("quoted ascii") << QByteArray("at 250 send \"B\"") << u"250:42"_s << 0
                                   << QString();
     QTest::newRow("after counts from the step above")
         << QByteArray("at 100 send 31\nafter 50 send 32\nafter 0 send 33")
-        << u"100:31|150:32|150:33"_qs << 0 << QString();
+        << u"100:31|150:32|150:33"_s << 0 << QString();
     QTest::newRow("after on the first line counts from zero")
-        << QByteArray("after 40 send 33") << u"40:33"_qs << 0 << QString();
+        << QByteArray("after 40 send 33") << u"40:33"_s << 0 << QString();
     QTest::newRow("hex and quotes mixed")
-        << QByteArray("at 0 send 31 \"+\" 16 \"AB\"") << u"0:31 2B 16 41 42"_qs << 0 << QString();
+        << QByteArray("at 0 send 31 \"+\" 16 \"AB\"") << u"0:31 2B 16 41 42"_s << 0 << QString();
     QTest::newRow("lower case hex")
-        << QByteArray("at 5 send 2b ff 0a") << u"5:2B FF 0A"_qs << 0 << QString();
+        << QByteArray("at 5 send 2b ff 0a") << u"5:2B FF 0A"_s << 0 << QString();
     QTest::newRow("escaped quote and backslash")
-        << QByteArray("at 1 send \"\\\"\\\\\"") << u"1:22 5C"_qs << 0 << QString();
+        << QByteArray("at 1 send \"\\\"\\\\\"") << u"1:22 5C"_s << 0 << QString();
     QTest::newRow("hash inside quotes is a byte")
-        << QByteArray("at 1 send \"#\" # a comment") << u"1:23"_qs << 0 << QString();
+        << QByteArray("at 1 send \"#\" # a comment") << u"1:23"_s << 0 << QString();
     QTest::newRow("comments and blank lines skipped")
-        << QByteArray("# header\n\n   \t\nat 7 send 41 # input 1 on\n") << u"7:41"_qs << 0
+        << QByteArray("# header\n\n   \t\nat 7 send 41 # input 1 on\n") << u"7:41"_s << 0
         << QString();
     QTest::newRow("crlf line ends")
-        << QByteArray("at 1 send 31\r\nat 2 send 32\r\n") << u"1:31|2:32"_qs << 0 << QString();
+        << QByteArray("at 1 send 31\r\nat 2 send 32\r\n") << u"1:31|2:32"_s << 0 << QString();
     QTest::newRow("same time twice")
-        << QByteArray("at 10 send 31\nat 10 send 32") << u"10:31|10:32"_qs << 0 << QString();
-    QTest::newRow("largest time") << QByteArray("at 2147483647 send 00") << u"2147483647:00"_qs << 0
+        << QByteArray("at 10 send 31\nat 10 send 32") << u"10:31|10:32"_s << 0 << QString();
+    QTest::newRow("largest time") << QByteArray("at 2147483647 send 00") << u"2147483647:00"_s << 0
                                   << QString();
     QTest::newRow("empty script") << QByteArray() << QString() << 0 << QString();
 
     QTest::newRow("unknown keyword on line 2") << QByteArray("at 1 send 31\nsend 31") << QString()
-                                               << 2 << u"expected 'at' or 'after', got 'send'"_qs;
+                                               << 2 << u"expected 'at' or 'after', got 'send'"_s;
     QTest::newRow("keyword in capitals")
-        << QByteArray("AT 1 send 31") << QString() << 1 << u"expected 'at' or 'after', got 'AT'"_qs;
+        << QByteArray("AT 1 send 31") << QString() << 1 << u"expected 'at' or 'after', got 'AT'"_s;
     QTest::newRow("time missing") << QByteArray("after") << QString() << 1
-                                  << u"expected a time in ms after 'after'"_qs;
+                                  << u"expected a time in ms after 'after'"_s;
     QTest::newRow("negative time")
         << QByteArray("at -5 send 31") << QString() << 1
-        << u"'-5' is not a time in ms (a whole number 0 to 2147483647)"_qs;
+        << u"'-5' is not a time in ms (a whole number 0 to 2147483647)"_s;
     QTest::newRow("time beyond range")
         << QByteArray("at 2147483648 send 31") << QString() << 1
-        << u"'2147483648' is not a time in ms (a whole number 0 to 2147483647)"_qs;
+        << u"'2147483648' is not a time in ms (a whole number 0 to 2147483647)"_s;
     QTest::newRow("time with unit")
         << QByteArray("at 100ms send 31") << QString() << 1
-        << u"'100ms' is not a time in ms (a whole number 0 to 2147483647)"_qs;
+        << u"'100ms' is not a time in ms (a whole number 0 to 2147483647)"_s;
     QTest::newRow("send missing") << QByteArray("at 100") << QString() << 1
-                                  << u"expected 'send' after the time"_qs;
+                                  << u"expected 'send' after the time"_s;
     QTest::newRow("send misspelt") << QByteArray("at 100 sned 31") << QString() << 1
-                                   << u"expected 'send' after the time, got 'sned'"_qs;
+                                   << u"expected 'send' after the time, got 'sned'"_s;
     QTest::newRow("no bytes") << QByteArray("at 100 send # nothing") << QString() << 1
-                              << u"'send' needs at least one byte"_qs;
+                              << u"'send' needs at least one byte"_s;
     QTest::newRow("three hex digits") << QByteArray("at 100 send 2B3") << QString() << 1
-                                      << u"'2B3' is not a byte (two hex digits) or quoted text"_qs;
+                                      << u"'2B3' is not a byte (two hex digits) or quoted text"_s;
     QTest::newRow("one hex digit") << QByteArray("at 100 send 31 5") << QString() << 1
-                                   << u"'5' is not a byte (two hex digits) or quoted text"_qs;
+                                   << u"'5' is not a byte (two hex digits) or quoted text"_s;
     QTest::newRow("not hex") << QByteArray("at 100 send ZZ") << QString() << 1
-                             << u"'ZZ' is not a byte (two hex digits) or quoted text"_qs;
+                             << u"'ZZ' is not a byte (two hex digits) or quoted text"_s;
     QTest::newRow("unclosed quote")
-        << QByteArray("at 1 send \"B") << QString() << 1 << u"quoted text has no closing \""_qs;
+        << QByteArray("at 1 send \"B") << QString() << 1 << u"quoted text has no closing \""_s;
     QTest::newRow("backslash at the end")
-        << QByteArray("at 1 send \"B\\") << QString() << 1 << u"quoted text has no closing \""_qs;
+        << QByteArray("at 1 send \"B\\") << QString() << 1 << u"quoted text has no closing \""_s;
     QTest::newRow("unknown escape")
         << QByteArray("at 1 send \"\\n\"") << QString() << 1
-        << u"unknown escape \\n in quoted text (only \\\" and \\\\ are known)"_qs;
+        << u"unknown escape \\n in quoted text (only \\\" and \\\\ are known)"_s;
     QTest::newRow("empty quotes") << QByteArray("at 1 send \"\"") << QString() << 1
-                                  << u"empty quoted text \"\" sends nothing"_qs;
+                                  << u"empty quoted text \"\" sends nothing"_s;
     QTest::newRow("at before the step above")
         << QByteArray("at 250 send 31\nat 100 send 32") << QString() << 2
-        << u"at 100 comes before the step above it (at 250)"_qs;
+        << u"at 100 comes before the step above it (at 250)"_s;
     QTest::newRow("after beyond range")
         << QByteArray("at 2147483647 send 31\nafter 1 send 32") << QString() << 2
-        << u"the step falls after 2147483647 ms"_qs;
+        << u"the step falls after 2147483647 ms"_s;
     QTest::newRow("blank lines count") << QByteArray("# c\n\nat 1 sendx 31") << QString() << 3
-                                       << u"expected 'send' after the time, got 'sendx'"_qs;
+                                       << u"expected 'send' after the time, got 'sendx'"_s;
 }
 
 void tst_BoardSimCore::parseScript()
@@ -165,58 +165,58 @@ void tst_BoardSimCore::parseOptions_data()
 
     QTest::newRow("none: the automatic board") << QStringList() << defaults << QString();
     QTest::newRow("script turns the automatic board off")
-        << QStringList { u"--script"_qs, u"s.txt"_qs }
-        << u"reply=20 temp=0 start=22 input=0 answers=0 seed=- exit=- quiet=0 link= script=s.txt record= help=0"_qs
+        << QStringList { u"--script"_s, u"s.txt"_s }
+        << u"reply=20 temp=0 start=22 input=0 answers=0 seed=- exit=- quiet=0 link= script=s.txt record= help=0"_s
         << QString();
     QTest::newRow("script with answers and intervals asked for")
-        << QStringList { u"--script=-"_qs, u"--answer"_qs, u"--temp-interval"_qs, u"100"_qs,
-               u"--input-interval=200"_qs }
-        << u"reply=20 temp=100 start=22 input=200 answers=1 seed=- exit=- quiet=0 link= script=- record= help=0"_qs
+        << QStringList { u"--script=-"_s, u"--answer"_s, u"--temp-interval"_s, u"100"_s,
+               u"--input-interval=200"_s }
+        << u"reply=20 temp=100 start=22 input=200 answers=1 seed=- exit=- quiet=0 link= script=- record= help=0"_s
         << QString();
-    QTest::newRow("every value") << QStringList { u"--link"_qs, u"/tmp/board"_qs,
-        u"--reply-delay"_qs, u"0"_qs, u"--temp-interval=0"_qs, u"--temp-start"_qs, u"255"_qs,
-        u"--input-interval"_qs, u"7"_qs, u"--seed"_qs, u"4294967295"_qs, u"--record"_qs,
-        u"r.txt"_qs, u"--exit-after"_qs, u"2147483647"_qs, u"--quiet"_qs }
+    QTest::newRow("every value") << QStringList { u"--link"_s, u"/tmp/board"_s,
+        u"--reply-delay"_s, u"0"_s, u"--temp-interval=0"_s, u"--temp-start"_s, u"255"_s,
+        u"--input-interval"_s, u"7"_s, u"--seed"_s, u"4294967295"_s, u"--record"_s,
+        u"r.txt"_s, u"--exit-after"_s, u"2147483647"_s, u"--quiet"_s }
                                  << u"reply=0 temp=0 start=255 input=7 answers=1 seed=4294967295 "
                                     u"exit=2147483647 quiet=1 link=/tmp/board "
-                                    "script= record=r.txt help=0"_qs
+                                    "script= record=r.txt help=0"_s
                                  << QString();
     QTest::newRow("short help")
-        << QStringList { u"-h"_qs }
+        << QStringList { u"-h"_s }
         << u"reply=20 temp=1000 start=22 input=3000 answers=1 seed=- exit=- quiet=0 link= "
-           "script= record= help=1"_qs
+           "script= record= help=1"_s
         << QString();
 
     QTest::newRow("unknown option")
-        << QStringList { u"--bogus"_qs } << QString() << u"unknown option --bogus"_qs;
+        << QStringList { u"--bogus"_s } << QString() << u"unknown option --bogus"_s;
     QTest::newRow("unknown option with value")
-        << QStringList { u"--bogus=1"_qs } << QString() << u"unknown option --bogus"_qs;
+        << QStringList { u"--bogus=1"_s } << QString() << u"unknown option --bogus"_s;
     QTest::newRow("stray argument")
-        << QStringList { u"board"_qs } << QString() << u"unexpected argument 'board'"_qs;
-    QTest::newRow("value missing at the end") << QStringList { u"--quiet"_qs, u"--link"_qs }
-                                              << QString() << u"option --link needs a value"_qs;
-    QTest::newRow("empty path") << QStringList { u"--record="_qs } << QString()
-                                << u"option --record needs a non-empty path"_qs;
+        << QStringList { u"board"_s } << QString() << u"unexpected argument 'board'"_s;
+    QTest::newRow("value missing at the end") << QStringList { u"--quiet"_s, u"--link"_s }
+                                              << QString() << u"option --link needs a value"_s;
+    QTest::newRow("empty path") << QStringList { u"--record="_s } << QString()
+                                << u"option --record needs a non-empty path"_s;
     QTest::newRow("word for a time")
-        << QStringList { u"--reply-delay"_qs, u"fast"_qs } << QString()
-        << u"option --reply-delay: 'fast' is not a time in ms (0 to 2147483647)"_qs;
+        << QStringList { u"--reply-delay"_s, u"fast"_s } << QString()
+        << u"option --reply-delay: 'fast' is not a time in ms (0 to 2147483647)"_s;
     QTest::newRow("negative interval")
-        << QStringList { u"--temp-interval"_qs, u"-1"_qs } << QString()
-        << u"option --temp-interval: '-1' is not a time in ms (0 to 2147483647)"_qs;
+        << QStringList { u"--temp-interval"_s, u"-1"_s } << QString()
+        << u"option --temp-interval: '-1' is not a time in ms (0 to 2147483647)"_s;
     QTest::newRow("time beyond range")
-        << QStringList { u"--exit-after=2147483648"_qs } << QString()
-        << u"option --exit-after: '2147483648' is not a time in ms (0 to 2147483647)"_qs;
+        << QStringList { u"--exit-after=2147483648"_s } << QString()
+        << u"option --exit-after: '2147483648' is not a time in ms (0 to 2147483647)"_s;
     QTest::newRow("temperature beyond a byte")
-        << QStringList { u"--temp-start"_qs, u"256"_qs } << QString()
-        << u"option --temp-start: '256' is not a temperature (0 to 255)"_qs;
+        << QStringList { u"--temp-start"_s, u"256"_s } << QString()
+        << u"option --temp-start: '256' is not a temperature (0 to 255)"_s;
     QTest::newRow("seed beyond 32 bits")
-        << QStringList { u"--seed"_qs, u"4294967296"_qs } << QString()
-        << u"option --seed: '4294967296' is not a seed (0 to 4294967295)"_qs;
+        << QStringList { u"--seed"_s, u"4294967296"_s } << QString()
+        << u"option --seed: '4294967296' is not a seed (0 to 4294967295)"_s;
     QTest::newRow("flag given a value")
-        << QStringList { u"--quiet=yes"_qs } << QString() << u"option --quiet takes no value"_qs;
+        << QStringList { u"--quiet=yes"_s } << QString() << u"option --quiet takes no value"_s;
     QTest::newRow("answer without a script")
-        << QStringList { u"--answer"_qs } << QString()
-        << u"option --answer only makes sense with --script"_qs;
+        << QStringList { u"--answer"_s } << QString()
+        << u"option --answer only makes sense with --script"_s;
 }
 
 void tst_BoardSimCore::parseOptions()
@@ -348,3 +348,6 @@ void tst_BoardSimCore::inputsToggle()
 
 QTEST_GUILESS_MAIN(tst_BoardSimCore)
 #include "tst_boardsimcore.moc"
+
+using namespace Qt::StringLiterals;
+

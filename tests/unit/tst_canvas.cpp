@@ -30,7 +30,7 @@ void tst_Canvas::initTestCase()
 
 void tst_Canvas::init()
 {
-    QTest::failOnWarning(QRegularExpression(u"^(?!.*propagateSizeHints).*"_qs));
+    QTest::failOnWarning(QRegularExpression(u"^(?!.*propagateSizeHints).*"_s));
 }
 
 QImage tst_Canvas::blank(int width, int height)
@@ -53,34 +53,34 @@ void tst_Canvas::shapes_data()
     // Pen gray, brush red, on a 5 x 5 image unless the picture is larger.
     QTest::newRow("fill covers right and bottom exclusive")
             << Shape::FillRect << TRect{1, 1, 4, 3}
-            << QStringList{u"....."_qs, u".RRR."_qs, u".RRR."_qs, u"....."_qs, u"....."_qs};
+            << QStringList{u"....."_s, u".RRR."_s, u".RRR."_s, u"....."_s, u"....."_s};
     QTest::newRow("fill clipped at the image")
             << Shape::FillRect << TRect{-3, -3, 2, 2}
-            << QStringList{u"RR..."_qs, u"RR..."_qs, u"....."_qs, u"....."_qs, u"....."_qs};
+            << QStringList{u"RR..."_s, u"RR..."_s, u"....."_s, u"....."_s, u"....."_s};
     QTest::newRow("fill of an inverted rectangle draws nothing")
             << Shape::FillRect << TRect{4, 4, 1, 1}
-            << QStringList{u"....."_qs, u"....."_qs, u"....."_qs, u"....."_qs, u"....."_qs};
+            << QStringList{u"....."_s, u"....."_s, u"....."_s, u"....."_s, u"....."_s};
     QTest::newRow("ellipse inscribed, outline in pen, inside in brush")
             << Shape::Ellipse << TRect{0, 0, 5, 5}
-            << QStringList{u".ggg."_qs, u"gRRRg"_qs, u"gRRRg"_qs, u"gRRRg"_qs, u".ggg."_qs};
+            << QStringList{u".ggg."_s, u"gRRRg"_s, u"gRRRg"_s, u"gRRRg"_s, u".ggg."_s};
     QTest::newRow("ellipse clipped at the image")
             << Shape::Ellipse << TRect{-2, -2, 3, 3}
-            << QStringList{u"RRg.."_qs, u"RRg.."_qs, u"gg..."_qs, u"....."_qs, u"....."_qs};
+            << QStringList{u"RRg.."_s, u"RRg.."_s, u"gg..."_s, u"....."_s, u"....."_s};
     QTest::newRow("ellipse of an empty rectangle draws nothing")
             << Shape::Ellipse << TRect{2, 2, 2, 4}
-            << QStringList{u"....."_qs, u"....."_qs, u"....."_qs, u"....."_qs, u"....."_qs};
+            << QStringList{u"....."_s, u"....."_s, u"....."_s, u"....."_s, u"....."_s};
     QTest::newRow("chord counterclockwise from top right to bottom left")
             << Shape::ChordUpperLeft << TRect{0, 0, 5, 5}
-            << QStringList{u".ggg."_qs, u"gRRg."_qs, u"gRg.."_qs, u"gg..."_qs, u"....."_qs};
+            << QStringList{u".ggg."_s, u"gRRg."_s, u"gRg.."_s, u"gg..."_s, u"....."_s};
     QTest::newRow("chord counterclockwise from bottom left to top right")
             << Shape::ChordLowerRight << TRect{0, 0, 5, 5}
-            << QStringList{u"....."_qs, u"...gg"_qs, u"..gRg"_qs, u".gRRg"_qs, u".ggg."_qs};
+            << QStringList{u"....."_s, u"...gg"_s, u"..gRg"_s, u".gRRg"_s, u".ggg."_s};
     QTest::newRow("polyline leaves out its last point")
             << Shape::Polyline << TRect{}
-            << QStringList{u"gggg."_qs, u"...g."_qs, u"....."_qs, u"g...."_qs, u".g..."_qs};
+            << QStringList{u"gggg."_s, u"...g."_s, u"....."_s, u"g...."_s, u".g..."_s};
     QTest::newRow("polygon outlined and filled")
             << Shape::Polygon << TRect{}
-            << QStringList{u"ggggg"_qs, u"gRRg."_qs, u"gRg.."_qs, u"gg..."_qs, u"g...."_qs};
+            << QStringList{u"ggggg"_s, u"gRRg."_s, u"gRg.."_s, u"gg..."_s, u"g...."_s};
 }
 
 void tst_Canvas::shapes()
@@ -135,7 +135,7 @@ void tst_Canvas::copyRectIsPlainPixelCopyClipped()
     // Half of it lands outside the target and part of the source rectangle
     // lies outside the source: both parts are skipped.
     to.CopyRect({2, -1, 6, 3}, from, {0, 0, 4, 4});
-    QCOMPARE(toRows(target), (QStringList{u"..bh"_qs, u"..bb"_qs, u"...."_qs, u"...."_qs}));
+    QCOMPARE(toRows(target), (QStringList{u"..bh"_s, u"..bb"_s, u"...."_s, u"...."_s}));
 }
 
 void tst_Canvas::farAwayPointsCostNothingAndStayInside()
@@ -147,8 +147,11 @@ void tst_Canvas::farAwayPointsCostNothingAndStayInside()
     canvas.Polyline({{-2000000000, 1}, {2000000000, 1}});
     canvas.Polygon({{-2000000000, 2}, {2000000000, 2}, {2000000000, 2000000000}});
     canvas.Ellipse(-2000000000, -2000000000, -1999999990, -1999999990);
-    QCOMPARE(toRows(image), (QStringList{u"...."_qs, u"ssss"_qs, u"ssss"_qs}));
+    QCOMPARE(toRows(image), (QStringList{u"...."_s, u"ssss"_s, u"ssss"_s}));
 }
 
 QTEST_MAIN(tst_Canvas)
 #include "tst_canvas.moc"
+
+using namespace Qt::StringLiterals;
+

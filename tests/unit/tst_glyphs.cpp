@@ -80,7 +80,7 @@ QRgb paletteEntryAt(const QByteArray &bytes, int offset)
 void tst_Glyphs::init()
 {
     QTest::failOnWarning(
-        QRegularExpression(u"^(?!This plugin does not support propagateSizeHints).*"_qs));
+        QRegularExpression(u"^(?!This plugin does not support propagateSizeHints).*"_s));
 }
 
 void tst_Glyphs::bitmapFormat_data()
@@ -93,18 +93,18 @@ void tst_Glyphs::bitmapFormat_data()
     QTest::addColumn<QPoint>("drawn");
     QTest::addColumn<QRgb>("drawnColour");
     QTest::newRow("connect, one cell on white, monitor outline")
-        << u":/glyphs/connect.bmp"_qs << 32 << 32 << QRgb(0xFFFFFF) << QPoint(1, 1)
+        << u":/glyphs/connect.bmp"_s << 32 << 32 << QRgb(0xFFFFFF) << QPoint(1, 1)
         << QRgb(0x000000);
     QTest::newRow("disconnect, one cell on white, no cable below the keyboard")
-        << u":/glyphs/disconnect.bmp"_qs << 32 << 32 << QRgb(0xFFFFFF) << QPoint(8, 21)
+        << u":/glyphs/disconnect.bmp"_s << 32 << 32 << QRgb(0xFFFFFF) << QPoint(8, 21)
         << QRgb(0xFFFFFF);
     QTest::newRow("exit, two cells on olive, door leaf outline")
-        << u":/glyphs/exit.bmp"_qs << 32 << 16 << QRgb(0x808000) << QPoint(2, 1) << QRgb(0x000000);
+        << u":/glyphs/exit.bmp"_s << 32 << 16 << QRgb(0x808000) << QPoint(2, 1) << QRgb(0x000000);
     QTest::newRow("relay on, two cells on olive, ray above the bulb")
-        << u":/glyphs/relay-on.bmp"_qs << 32 << 16 << QRgb(0x808000) << QPoint(7, 0)
+        << u":/glyphs/relay-on.bmp"_s << 32 << 16 << QRgb(0x808000) << QPoint(7, 0)
         << QRgb(0xFFFF00);
     QTest::newRow("relay off, two cells on olive, contact at the bottom")
-        << u":/glyphs/relay-off.bmp"_qs << 32 << 16 << QRgb(0x808000) << QPoint(7, 15)
+        << u":/glyphs/relay-off.bmp"_s << 32 << 16 << QRgb(0x808000) << QPoint(7, 15)
         << QRgb(0xBFBFBF);
 }
 
@@ -118,7 +118,7 @@ void tst_Glyphs::bitmapFormat()
     QFETCH(QRgb, drawnColour);
 
     const QByteArray bmp = readResource(path);
-    QVERIFY2(!bmp.isEmpty(), qPrintable(u"resource %1 is missing"_qs.arg(path)));
+    QVERIFY2(!bmp.isEmpty(), qPrintable(u"resource %1 is missing"_s.arg(path)));
     QCOMPARE(bmp.left(2), QByteArray("BM"));
     const int rowBytes = 16; // 32 pixels of 4 bits, already a multiple of 4
     QCOMPARE(u32At(bmp, 2), quint32(118 + rowBytes * height));
@@ -148,8 +148,8 @@ void tst_Glyphs::bitmapFormat()
 
 void tst_Glyphs::disconnectIsConnectWithoutCables()
 {
-    const QImage connect(u":/glyphs/connect.bmp"_qs);
-    const QImage disconnect(u":/glyphs/disconnect.bmp"_qs);
+    const QImage connect(u":/glyphs/connect.bmp"_s);
+    const QImage disconnect(u":/glyphs/disconnect.bmp"_s);
     QCOMPARE(connect.size(), QSize(32, 32));
     QCOMPARE(disconnect.size(), QSize(32, 32));
     int cablePixels = 0;
@@ -170,7 +170,7 @@ void tst_Glyphs::disconnectIsConnectWithoutCables()
 
 void tst_Glyphs::iconHasFourBitImageAndMask()
 {
-    const QByteArray ico = readResource(u":/icons/mainicon.ico"_qs);
+    const QByteArray ico = readResource(u":/icons/mainicon.ico"_s);
     QVERIFY2(!ico.isEmpty(), "resource :/icons/mainicon.ico is missing");
     QCOMPARE(u16At(ico, 0), quint16(0));
     QCOMPARE(u16At(ico, 2), quint16(1)); // icon
@@ -201,7 +201,7 @@ void tst_Glyphs::iconHasFourBitImageAndMask()
     QCOMPARE(quint8(ico.at(middleRow + 2)) & 0x80, 0);
 
     QImage image;
-    QVERIFY(image.load(u":/icons/mainicon.ico"_qs));
+    QVERIFY(image.load(u":/icons/mainicon.ico"_s));
     QCOMPARE(image.size(), QSize(32, 32));
     QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
     QCOMPARE(qAlpha(image.pixel(16, 16)), 255);
@@ -210,7 +210,7 @@ void tst_Glyphs::iconHasFourBitImageAndMask()
 void tst_Glyphs::iconPngIsTransparentOutsideTheDisc()
 {
     QImage image;
-    QVERIFY(image.load(u":/icons/mainicon-32.png"_qs));
+    QVERIFY(image.load(u":/icons/mainicon-32.png"_s));
     QCOMPARE(image.size(), QSize(32, 32));
     QVERIFY(image.hasAlphaChannel());
     QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
@@ -268,9 +268,9 @@ void tst_Glyphs::buttonPictureAtScale_data()
             for (const bool enabled : {true, false}) {
                 if (!enabled && picture.numGlyphs < 2)
                     continue;
-                const QString name = u"%1 %2 %3"_qs.arg(scale).arg(
+                const QString name = u"%1 %2 %3"_s.arg(scale).arg(
                         QString::fromLatin1(picture.name),
-                        enabled ? u"enabled"_qs : u"disabled (embossed cell)"_qs);
+                        enabled ? u"enabled"_s : u"disabled (embossed cell)"_s);
                 QTest::newRow(qPrintable(name))
                         << scale << multiple << QString::fromLatin1(picture.path)
                         << picture.numGlyphs << picture.buttonSize << enabled;
@@ -331,7 +331,7 @@ void tst_Glyphs::buttonPictureAtScale()
                 }
             }
             if (shown.pixel(x, y) != expected && wrong.size() < 10)
-                wrong << u"%1,%2 is %3, expected %4"_qs.arg(x).arg(y).arg(
+                wrong << u"%1,%2 is %3, expected %4"_s.arg(x).arg(y).arg(
                         QString::number(shown.pixel(x, y), 16), QString::number(expected, 16));
         }
     }
@@ -356,10 +356,10 @@ void tst_Glyphs::iconAtSize()
     QFETCH(int, side);
     QFETCH(int, multiple);
     QFETCH(int, margin);
-    const QImage picture = QImage(u":/icons/mainicon.ico"_qs).convertToFormat(QImage::Format_ARGB32);
+    const QImage picture = QImage(u":/icons/mainicon.ico"_s).convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(picture.size(), QSize(32, 32));
 
-    const QIcon icon = PixelArtIcon(u":/icons/mainicon.ico"_qs);
+    const QIcon icon = PixelArtIcon(u":/icons/mainicon.ico"_s);
     const QImage shown = pixelsOf(icon.pixmap(QSize(side, side), 1.0).toImage());
     QCOMPARE(shown.size(), QSize(side, side));
     QStringList wrong;
@@ -373,7 +373,7 @@ void tst_Glyphs::iconAtSize()
             // Fully transparent pixels may carry any colour.
             const bool same = got == expected || (qAlpha(got) == 0 && qAlpha(expected) == 0);
             if (!same && wrong.size() < 10)
-                wrong << u"%1,%2 is %3, expected %4"_qs.arg(x).arg(y).arg(
+                wrong << u"%1,%2 is %3, expected %4"_s.arg(x).arg(y).arg(
                         QString::number(got, 16), QString::number(expected, 16));
         }
     }
@@ -382,3 +382,6 @@ void tst_Glyphs::iconAtSize()
 
 SCALED_SCREENS_TEST_MAIN(tst_Glyphs)
 #include "tst_glyphs.moc"
+
+using namespace Qt::StringLiterals;
+

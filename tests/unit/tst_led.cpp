@@ -130,7 +130,7 @@ private Q_SLOTS:
 
 void tst_LED::init()
 {
-    QTest::failOnWarning(QRegularExpression(u"^(?!.*propagateSizeHints).*"_qs));
+    QTest::failOnWarning(QRegularExpression(u"^(?!.*propagateSizeHints).*"_s));
 }
 
 void tst_LED::newLEDDefaults()
@@ -396,3 +396,6 @@ void tst_LED::zeroSizeLEDSurvivesRedraws()
 
 QTEST_MAIN(tst_LED)
 #include "tst_led.moc"
+
+using namespace Qt::StringLiterals;
+

@@ -118,12 +118,12 @@ void tst_LEDScale::initTestCase()
 {
     UsePinnedPalette();
     for (const qreal scale : scales)
-        QVERIFY2(screenOfScale(scale), qPrintable(u"no screen of scale %1"_qs.arg(scale)));
+        QVERIFY2(screenOfScale(scale), qPrintable(u"no screen of scale %1"_s.arg(scale)));
 }
 
 void tst_LEDScale::init()
 {
-    QTest::failOnWarning(QRegularExpression(u"^(?!.*propagateSizeHints).*"_qs));
+    QTest::failOnWarning(QRegularExpression(u"^(?!.*propagateSizeHints).*"_s));
 }
 
 void tst_LEDScale::paintMatchesScaledSize_data()
@@ -157,11 +157,11 @@ void tst_LEDScale::paintMatchesScaledSize_data()
                 for (const Frame &frame : frames) {
                     for (const bool on : { true, false }) {
                         const QString name
-                            = u"%1 %2x%3 %4 %5 %6 %7+%8 w%9"_qs.arg(scale)
+                            = u"%1 %2x%3 %4 %5 %6 %7+%8 w%9"_s.arg(scale)
                                   .arg(size.width())
                                   .arg(size.height())
-                                  .arg(shapeName(TLEDType(type)), on ? u"lit"_qs : u"unlit"_qs,
-                                      frame.transparent ? u"transparent"_qs : u"opaque"_qs,
+                                  .arg(shapeName(TLEDType(type)), on ? u"lit"_s : u"unlit"_s,
+                                      frame.transparent ? u"transparent"_s : u"opaque"_s,
                                       bevelName(frame.outer), bevelName(frame.inner))
                                   .arg(frame.width);
                         QTest::newRow(qPrintable(name))
@@ -201,20 +201,20 @@ void tst_LEDScale::edgesStayOneDevicePixel_data()
     // has its outline on the outermost pixel of each side and red beside it.
     QTest::newRow("2: round lit outline one pixel")
         << 2.0 << Look { 15, 15, ltRound, true }
-        << u"0,14=g 1,14=R 29,15=g 28,15=R 14,0=g 14,1=R 15,29=g 15,28=R 0,0=. 29,29=."_qs;
+        << u"0,14=g 1,14=R 29,15=g 28,15=R 14,0=g 14,1=R 15,29=g 15,28=R 0,0=. 29,29=."_s;
     // At 1.25 the LED is 19 x 19: the outline is one pixel on all four sides.
     QTest::newRow("1.25: round lit outline one pixel")
         << 1.25 << Look { 15, 15, ltRound, true }
-        << u"0,9=g 1,9=R 18,9=g 17,9=R 9,0=g 9,1=R 9,18=g 9,17=R"_qs;
+        << u"0,9=g 1,9=R 18,9=g 17,9=R 9,0=g 9,1=R 9,18=g 9,17=R"_s;
     // An opaque raised bevel of width 1 is one device pixel; the background
     // fills (1, 1, 29, 29).
     QTest::newRow("2: raised bevel width 1 is one pixel")
         << 2.0 << Look { 15, 15, ltRound, true, false, bvRaised, bvNone, 1 }
-        << u"0,0=h 0,15=h 15,0=h 1,1=n 1,15=n 29,15=s 28,15=n 15,29=s 15,28=n"_qs;
+        << u"0,0=h 0,15=h 15,0=h 1,1=n 1,15=n 29,15=s 28,15=n 15,29=s 15,28=n"_s;
     // Width 2 with both bevels: four device pixels of rings, not eight.
     QTest::newRow("2: rect with two bevels width 2")
         << 2.0 << Look { 15, 15, ltRect, true, false, bvRaised, bvLowered, 2 }
-        << u"0,15=h 1,15=h 2,15=s 3,15=s 4,15=n 7,15=n 8,15=W 9,15=R 20,15=R 21,15=B 22,15=n"_qs;
+        << u"0,15=h 1,15=h 2,15=s 3,15=s 4,15=n 7,15=n 8,15=W 9,15=R 20,15=R 21,15=B 22,15=n"_s;
 }
 
 void tst_LEDScale::edgesStayOneDevicePixel()
@@ -237,12 +237,12 @@ void tst_LEDScale::changesDrawnAtOnceMatchScaledSize_data()
     QTest::addColumn<Change>("change");
     for (const qreal scale : { 1.25, 1.5, 2.0 }) {
         for (const bool transparent : { true, false }) {
-            const QString look = transparent ? u"transparent"_qs : u"opaque"_qs;
-            QTest::newRow(qPrintable(u"%1 %2 LEDOn written"_qs.arg(scale).arg(look)))
+            const QString look = transparent ? u"transparent"_s : u"opaque"_s;
+            QTest::newRow(qPrintable(u"%1 %2 LEDOn written"_s.arg(scale).arg(look)))
                 << scale << transparent << Change::Write;
-            QTest::newRow(qPrintable(u"%1 %2 toggling press"_qs.arg(scale).arg(look)))
+            QTest::newRow(qPrintable(u"%1 %2 toggling press"_s.arg(scale).arg(look)))
                 << scale << transparent << Change::Press;
-            QTest::newRow(qPrintable(u"%1 %2 blink"_qs.arg(scale).arg(look)))
+            QTest::newRow(qPrintable(u"%1 %2 blink"_s.arg(scale).arg(look)))
                 << scale << transparent << Change::Blink;
         }
     }
@@ -322,3 +322,6 @@ void tst_LEDScale::moveToAnotherScaleRedrawsAtThatScale()
 
 SCALED_SCREENS_TEST_MAIN(tst_LEDScale)
 #include "tst_ledscale.moc"
+
+using namespace Qt::StringLiterals;
+

@@ -24,17 +24,17 @@ void tst_LineSettings::accepted_data()
     QTest::addColumn<int>("parity");
     QTest::addColumn<int>("dataBits");
     QTest::addColumn<int>("stopBits");
-    QTest::newRow("the board's line") << u"9600,n,8,1"_qs << 9600 << int(QSerialPort::NoParity) << 8
+    QTest::newRow("the board's line") << u"9600,n,8,1"_s << 9600 << int(QSerialPort::NoParity) << 8
                                       << int(QSerialPort::OneStop);
     QTest::newRow("upper-case parity and blanks")
-            << u" 19200 , E , 7 , 2 "_qs << 19200 << int(QSerialPort::EvenParity) << 7
+            << u" 19200 , E , 7 , 2 "_s << 19200 << int(QSerialPort::EvenParity) << 7
             << int(QSerialPort::TwoStop);
     QTest::newRow("odd, one and a half stop bits")
-            << u"110,o,5,1.5"_qs << 110 << int(QSerialPort::OddParity) << 5
+            << u"110,o,5,1.5"_s << 110 << int(QSerialPort::OddParity) << 5
             << int(QSerialPort::OneAndHalfStop);
-    QTest::newRow("mark") << u"115200,m,8,1"_qs << 115200 << int(QSerialPort::MarkParity) << 8
+    QTest::newRow("mark") << u"115200,m,8,1"_s << 115200 << int(QSerialPort::MarkParity) << 8
                           << int(QSerialPort::OneStop);
-    QTest::newRow("space") << u"300,s,6,1"_qs << 300 << int(QSerialPort::SpaceParity) << 6
+    QTest::newRow("space") << u"300,s,6,1"_s << 300 << int(QSerialPort::SpaceParity) << 6
                            << int(QSerialPort::OneStop);
 }
 
@@ -56,19 +56,19 @@ void tst_LineSettings::refused_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("empty") << QString() << u"four fields"_qs;
-    QTest::newRow("three fields") << u"9600,n,8"_qs << u"four fields"_qs;
-    QTest::newRow("five fields") << u"9600,n,8,1,1"_qs << u"four fields"_qs;
-    QTest::newRow("baud not a number") << u"fast,n,8,1"_qs << u"baud rate"_qs;
-    QTest::newRow("baud zero") << u"0,n,8,1"_qs << u"baud rate"_qs;
-    QTest::newRow("baud negative") << u"-9600,n,8,1"_qs << u"baud rate"_qs;
-    QTest::newRow("baud too high") << u"4000001,n,8,1"_qs << u"baud rate"_qs;
-    QTest::newRow("parity unknown") << u"9600,x,8,1"_qs << u"parity"_qs;
-    QTest::newRow("parity spelled out") << u"9600,none,8,1"_qs << u"parity"_qs;
-    QTest::newRow("four data bits") << u"9600,n,4,1"_qs << u"data bits"_qs;
-    QTest::newRow("nine data bits") << u"9600,n,9,1"_qs << u"data bits"_qs;
-    QTest::newRow("three stop bits") << u"9600,n,8,3"_qs << u"stop bits"_qs;
-    QTest::newRow("stop bits empty") << u"9600,n,8,"_qs << u"stop bits"_qs;
+    QTest::newRow("empty") << QString() << u"four fields"_s;
+    QTest::newRow("three fields") << u"9600,n,8"_s << u"four fields"_s;
+    QTest::newRow("five fields") << u"9600,n,8,1,1"_s << u"four fields"_s;
+    QTest::newRow("baud not a number") << u"fast,n,8,1"_s << u"baud rate"_s;
+    QTest::newRow("baud zero") << u"0,n,8,1"_s << u"baud rate"_s;
+    QTest::newRow("baud negative") << u"-9600,n,8,1"_s << u"baud rate"_s;
+    QTest::newRow("baud too high") << u"4000001,n,8,1"_s << u"baud rate"_s;
+    QTest::newRow("parity unknown") << u"9600,x,8,1"_s << u"parity"_s;
+    QTest::newRow("parity spelled out") << u"9600,none,8,1"_s << u"parity"_s;
+    QTest::newRow("four data bits") << u"9600,n,4,1"_s << u"data bits"_s;
+    QTest::newRow("nine data bits") << u"9600,n,9,1"_s << u"data bits"_s;
+    QTest::newRow("three stop bits") << u"9600,n,8,3"_s << u"stop bits"_s;
+    QTest::newRow("stop bits empty") << u"9600,n,8,"_s << u"stop bits"_s;
 }
 
 void tst_LineSettings::refused()
@@ -79,10 +79,10 @@ void tst_LineSettings::refused()
         ParseLineSettings(text);
         QFAIL("the text was accepted");
     } catch (const Exception &error) {
-        QVERIFY2(error.message().startsWith(u"Invalid Settings \""_qs + text + u"\": "_qs),
+        QVERIFY2(error.message().startsWith(u"Invalid Settings \""_s + text + u"\": "_s),
                  qPrintable(error.message()));
         QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
-        QVERIFY(error.message().contains(u"9600,n,8,1"_qs));
+        QVERIFY(error.message().contains(u"9600,n,8,1"_s));
     }
 }
 
@@ -90,11 +90,11 @@ void tst_LineSettings::controlErrorText_data()
 {
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("text");
-    QTest::newRow("plain") << u"Port busy"_qs << u"Port busy"_qs;
-    QTest::newRow("full stops cut") << u"Port busy..."_qs << u"Port busy"_qs;
-    QTest::newRow("blanks and line ends cut") << u"Port busy. \r\n\t"_qs << u"Port busy"_qs;
-    QTest::newRow("inner full stop kept") << u"1.5 stop bits. "_qs << u"1.5 stop bits"_qs;
-    QTest::newRow("only full stops") << u". ."_qs << QString();
+    QTest::newRow("plain") << u"Port busy"_s << u"Port busy"_s;
+    QTest::newRow("full stops cut") << u"Port busy..."_s << u"Port busy"_s;
+    QTest::newRow("blanks and line ends cut") << u"Port busy. \r\n\t"_s << u"Port busy"_s;
+    QTest::newRow("inner full stop kept") << u"1.5 stop bits. "_s << u"1.5 stop bits"_s;
+    QTest::newRow("only full stops") << u". ."_s << QString();
 }
 
 void tst_LineSettings::controlErrorText()
@@ -106,3 +106,6 @@ void tst_LineSettings::controlErrorText()
 
 QTEST_GUILESS_MAIN(tst_LineSettings)
 #include "tst_linesettings.moc"
+
+using namespace Qt::StringLiterals;
+

@@ -11,9 +11,9 @@
 
 namespace {
 
-const QString title = u"Tervane Control"_qs;
+const QString title = u"Tervane Control"_s;
 // The application title, which captions the notices and error reports.
-const QString applicationTitle = u"tervane-panel"_qs;
+const QString applicationTitle = u"tervane-panel"_s;
 const QSize clientSize(523, 309);
 
 // Client coordinates of the controls the tests press and look at.
@@ -91,8 +91,8 @@ void tst_WaylandPanel::startPanel()
     m_panel = std::make_unique<QProcess>();
     QProcessEnvironment environment = m_session->environment();
     // Nothing to configure: WAYLAND_DISPLAY alone makes it a Wayland client.
-    environment.remove(u"QT_QPA_PLATFORM"_qs);
-    environment.insert(u"TERVANE_COM1"_qs, m_board->path());
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    environment.insert(u"TERVANE_COM1"_s, m_board->path());
     m_panel->setProcessEnvironment(environment);
     m_panel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_panel->start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), {});
@@ -130,7 +130,7 @@ void tst_WaylandPanel::startsAsNativeClientWithAppIdAndClientSize()
     startSession(1);
     startPanel();
     // The app id names the desktop file, so a taskbar finds the icon and name.
-    QCOMPARE(m_window.appId, u"tervane-panel"_qs);
+    QCOMPARE(m_window.appId, u"tervane-panel"_s);
     QCOMPARE(m_window.title, title);
     // The stored layout's outside size: a client area of 523 x 309 in a
     // 4-pixel frame with a 19-pixel caption bar.
@@ -178,7 +178,7 @@ void tst_WaylandPanel::clickedControlsDriveTheBoardAndShowItsReports()
         countPixels(shot, QRect(led2.topLeft() * scale, led2.size() * scale), qRgb(255, 0, 0)), 0);
     QVERIFY(countPixels(shot, QRect(led2.topLeft() * scale, led2.size() * scale), qRgb(128, 0, 0))
         > 40 * scale * scale);
-    shot.save(QDir::temp().filePath(u"tervane-wayland-scale%1.png"_qs.arg(scale)));
+    shot.save(QDir::temp().filePath(u"tervane-wayland-scale%1.png"_s.arg(scale)));
 }
 
 void tst_WaylandPanel::litLed1AtScale(int scale, QImage *lamp)
@@ -277,7 +277,7 @@ void tst_WaylandPanel::captionBarHoldsTheTitleAndOnlyACloseButton()
             titlePixels += output.pixel(x, y) != barColour ? 1 : 0;
         for (int x = bar.left() + 200; x < bar.right() - 24; ++x)
             QVERIFY2(output.pixel(x, y) == barColour,
-                qPrintable(u"something drawn at %1,%2 of the caption bar"_qs.arg(x - bar.left())
+                qPrintable(u"something drawn at %1,%2 of the caption bar"_s.arg(x - bar.left())
                                .arg(y - bar.top())));
     }
     QVERIFY2(titlePixels > 50, "no title in the caption bar");
@@ -321,3 +321,6 @@ void tst_WaylandPanel::exitButtonEndsWithZero()
 
 QTEST_GUILESS_MAIN(tst_WaylandPanel)
 #include "tst_wayland_panel.moc"
+
+using namespace Qt::StringLiterals;
+

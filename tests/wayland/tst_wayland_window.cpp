@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString title = u"Tervane Control"_qs;
+const QString title = u"Tervane Control"_s;
 
 } // namespace
 
@@ -35,14 +35,14 @@ private:
 
 void tst_WaylandWindow::initTestCase()
 {
-    QCOMPARE(QGuiApplication::platformName(), u"wayland"_qs);
+    QCOMPARE(QGuiApplication::platformName(), u"wayland"_s);
     m_session = WestonSession::running(qEnvironmentVariable("XDG_RUNTIME_DIR"));
     QVERIFY2(m_session->isValid(), "no compositor with our control module runs");
 }
 
 void tst_WaylandWindow::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".+"_qs));
+    QTest::failOnWarning(QRegularExpression(u".+"_s));
 }
 
 void tst_WaylandWindow::minimisedWindowKeepsPollingAndTakesACloseRequest()
@@ -79,3 +79,6 @@ void tst_WaylandWindow::minimisedWindowKeepsPollingAndTakesACloseRequest()
 
 QTEST_MAIN(tst_WaylandWindow)
 #include "tst_wayland_window.moc"
+
+using namespace Qt::StringLiterals;
+

@@ -10,6 +10,8 @@
 
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int leftButton = 272; // BTN_LEFT
@@ -37,10 +39,10 @@ bool runScript(const QStringList &arguments)
 WestonSession::WestonSession(int scale)
     : m_scale(scale)
 {
-    QTemporaryDir runtimeDir(QDir::temp().filePath(u"tervane-wayland-XXXXXX"_qs));
+    QTemporaryDir runtimeDir(QDir::temp().filePath(u"tervane-wayland-XXXXXX"_s));
     runtimeDir.setAutoRemove(false);
     m_runtimeDir = runtimeDir.path();
-    m_valid = runScript({ u"start"_qs, m_runtimeDir, QString::number(scale),
+    m_valid = runScript({ u"start"_s, m_runtimeDir, QString::number(scale),
         QString::fromLocal8Bit(TERVANE_WESTON_CONTROL_MODULE) });
 }
 
@@ -49,7 +51,7 @@ WestonSession::WestonSession(const QString &runtimeDir, int scale)
     , m_runtimeDir(runtimeDir)
     , m_owned(false)
 {
-    m_valid = QFile::exists(QDir(runtimeDir).filePath(u"control"_qs));
+    m_valid = QFile::exists(QDir(runtimeDir).filePath(u"control"_s));
 }
 
 std::unique_ptr<WestonSession> WestonSession::running(const QString &runtimeDir)
@@ -61,24 +63,24 @@ WestonSession::~WestonSession()
 {
     if (!m_owned)
         return;
-    runScript({ u"stop"_qs, m_runtimeDir });
+    runScript({ u"stop"_s, m_runtimeDir });
     QDir(m_runtimeDir).removeRecursively();
 }
 
 QProcessEnvironment WestonSession::environment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"XDG_RUNTIME_DIR"_qs, m_runtimeDir);
-    environment.insert(u"WAYLAND_DISPLAY"_qs, u"wayland-tervane"_qs);
-    environment.insert(u"QT_QPA_PLATFORM"_qs, u"wayland"_qs);
-    environment.remove(u"DISPLAY"_qs);
+    environment.insert(u"XDG_RUNTIME_DIR"_s, m_runtimeDir);
+    environment.insert(u"WAYLAND_DISPLAY"_s, u"wayland-tervane"_s);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"wayland"_s);
+    environment.remove(u"DISPLAY"_s);
     return environment;
 }
 
 bool WestonSession::request(const QString &line, QStringList *answer) const
 {
     QLocalSocket socket;
-    socket.connectToServer(QDir(m_runtimeDir).filePath(u"control"_qs));
+    socket.connectToServer(QDir(m_runtimeDir).filePath(u"control"_s));
     if (!socket.waitForConnected(5000)) {
         qWarning("the compositor's control socket does not answer");
         return false;
@@ -109,7 +111,7 @@ QList<WaylandWindow> WestonSession::windows() const
 {
     QList<WaylandWindow> windows;
     QStringList lines;
-    request(u"windows"_qs, &lines);
+    request(u"windows"_s, &lines);
     for (const QString &line : std::as_const(lines)) {
         const QString fields = line.section(u'\t', 0, 0);
         const QStringList parts = fields.split(u' ');
@@ -153,19 +155,19 @@ WaylandWindow WestonSession::waitForWindow(qint64 pid, const QString &title, int
 
 void WestonSession::moveMouse(QPoint global) const
 {
-    request(u"motion %1 %2"_qs.arg(global.x()).arg(global.y()));
+    request(u"motion %1 %2"_s.arg(global.x()).arg(global.y()));
 }
 
 void WestonSession::press(QPoint global) const
 {
     moveMouse(global);
-    request(u"button %1 1"_qs.arg(leftButton));
+    request(u"button %1 1"_s.arg(leftButton));
 }
 
 void WestonSession::release(QPoint global) const
 {
     moveMouse(global);
-    request(u"button %1 0"_qs.arg(leftButton));
+    request(u"button %1 0"_s.arg(leftButton));
 }
 
 void WestonSession::click(QPoint global) const
@@ -179,30 +181,30 @@ void WestonSession::click(QPoint global) const
 
 void WestonSession::typeKey(int code) const
 {
-    request(u"key %1 1"_qs.arg(code));
-    request(u"key %1 0"_qs.arg(code));
+    request(u"key %1 1"_s.arg(code));
+    request(u"key %1 0"_s.arg(code));
 }
 
 bool WestonSession::requestClose(qint64 pid, const QString &title) const
 {
-    return request(u"close %1 %2"_qs.arg(pid).arg(title));
+    return request(u"close %1 %2"_s.arg(pid).arg(title));
 }
 
 QImage WestonSession::screenshot() const
 {
     // weston-screenshooter writes a dated PNG into its working folder.
-    QTemporaryDir folder(QDir(m_runtimeDir).filePath(u"shot-XXXXXX"_qs));
+    QTemporaryDir folder(QDir(m_runtimeDir).filePath(u"shot-XXXXXX"_s));
     QProcess shooter;
     shooter.setProcessEnvironment(environment());
     shooter.setWorkingDirectory(folder.path());
     shooter.setProcessChannelMode(QProcess::ForwardedChannels);
-    shooter.start(u"weston-screenshooter"_qs, {});
+    shooter.start(u"weston-screenshooter"_s, {});
     if (!shooter.waitForFinished(20000)) {
         shooter.kill();
         shooter.waitForFinished();
         return QImage();
     }
-    const QStringList files = QDir(folder.path()).entryList({ u"*.png"_qs }, QDir::Files);
+    const QStringList files = QDir(folder.path()).entryList({ u"*.png"_s }, QDir::Files);
     if (files.isEmpty())
         return QImage();
     return QImage(QDir(folder.path()).filePath(files.constFirst()))

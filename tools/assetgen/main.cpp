@@ -15,6 +15,8 @@
 
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 int failWith(const QString &message)
@@ -25,7 +27,7 @@ int failWith(const QString &message)
 
 bool parseSize(const QString &text, QSize *size)
 {
-    static const QRegularExpression pattern(u"^([1-9][0-9]{0,3})x([1-9][0-9]{0,3})$"_qs);
+    static const QRegularExpression pattern(u"^([1-9][0-9]{0,3})x([1-9][0-9]{0,3})$"_s);
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return false;
@@ -38,7 +40,7 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = u"%1: cannot write: %2"_qs.arg(path, file.errorString());
+        *error = u"%1: cannot write: %2"_s.arg(path, file.errorString());
         return false;
     }
     return true;
@@ -53,7 +55,7 @@ bool writePng(const PixelMap &map, int side, const QString &path, QString *error
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
-        *error = u"%1: cannot write PNG: %2"_qs.arg(path, file.errorString());
+        *error = u"%1: cannot write PNG: %2"_s.arg(path, file.errorString());
         return false;
     }
     return true;
@@ -64,43 +66,43 @@ bool writePng(const PixelMap &map, int side, const QString &path, QString *error
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(u"tervane-assetgen"_qs);
+    QCoreApplication::setApplicationName(u"tervane-assetgen"_s);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        u"Turns a text pixel map into a 4-bit BMP, or into an ICO and PNGs."_qs);
+        u"Turns a text pixel map into a 4-bit BMP, or into an ICO and PNGs."_s);
     parser.addHelpOption();
     const QCommandLineOption sizeOption(
-        u"size"_qs, u"The size the picture must have."_qs, u"WxH"_qs);
+        u"size"_s, u"The size the picture must have."_s, u"WxH"_s);
     const QCommandLineOption maskOption(
-        u"mask"_qs, u"The picture has a transparency mask ('_' pixels allowed)."_qs);
-    const QCommandLineOption checkOption(u"check"_qs, u"Only read the map; write nothing."_qs);
-    const QCommandLineOption bmpOption(u"bmp"_qs, u"Write a 4-bit BMP."_qs, u"file"_qs);
-    const QCommandLineOption icoOption(u"ico"_qs, u"Write an ICO (needs --mask)."_qs, u"file"_qs);
+        u"mask"_s, u"The picture has a transparency mask ('_' pixels allowed)."_s);
+    const QCommandLineOption checkOption(u"check"_s, u"Only read the map; write nothing."_s);
+    const QCommandLineOption bmpOption(u"bmp"_s, u"Write a 4-bit BMP."_s, u"file"_s);
+    const QCommandLineOption icoOption(u"ico"_s, u"Write an ICO (needs --mask)."_s, u"file"_s);
     const QCommandLineOption pngOption(
-        u"png"_qs, u"Write a PNG scaled to N x N; may be repeated."_qs, u"N:file"_qs);
+        u"png"_s, u"Write a PNG scaled to N x N; may be repeated."_s, u"N:file"_s);
     parser.addOptions({ sizeOption, maskOption, checkOption, bmpOption, icoOption, pngOption });
-    parser.addPositionalArgument(u"map"_qs, u"The text pixel map to read."_qs);
+    parser.addPositionalArgument(u"map"_s, u"The text pixel map to read."_s);
     parser.process(app);
 
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1)
-        return failWith(u"expected exactly one map file (see --help)"_qs);
+        return failWith(u"expected exactly one map file (see --help)"_s);
     const QString mapPath = positional.constFirst();
 
     QSize size;
     if (!parser.isSet(sizeOption) || !parseSize(parser.value(sizeOption), &size))
-        return failWith(u"%1: --size WxH is required, e.g. --size 32x16"_qs.arg(mapPath));
+        return failWith(u"%1: --size WxH is required, e.g. --size 32x16"_s.arg(mapPath));
     const bool hasMask = parser.isSet(maskOption);
     if (parser.isSet(bmpOption) && hasMask)
         return failWith(
-            u"%1: a BMP has no mask; --bmp and --mask exclude each other"_qs.arg(mapPath));
+            u"%1: a BMP has no mask; --bmp and --mask exclude each other"_s.arg(mapPath));
     if (parser.isSet(icoOption) && !hasMask)
-        return failWith(u"%1: an ICO carries a mask; --ico needs --mask"_qs.arg(mapPath));
+        return failWith(u"%1: an ICO carries a mask; --ico needs --mask"_s.arg(mapPath));
     const bool writes
         = parser.isSet(bmpOption) || parser.isSet(icoOption) || parser.isSet(pngOption);
     if (parser.isSet(checkOption) == writes)
-        return failWith(u"%1: give --check or at least one of --bmp, --ico, --png"_qs.arg(mapPath));
+        return failWith(u"%1: give --check or at least one of --bmp, --ico, --png"_s.arg(mapPath));
 
     QList<QPair<int, QString>> pngs;
     for (const QString &value : parser.values(pngOption)) {
@@ -108,13 +110,13 @@ int main(int argc, char *argv[])
         bool ok = false;
         const int side = colon > 0 ? value.left(colon).toInt(&ok) : 0;
         if (!ok || side < 1 || side > 1024 || colon + 1 == value.size())
-            return failWith(u"%1: --png wants N:file, got \"%2\""_qs.arg(mapPath, value));
+            return failWith(u"%1: --png wants N:file, got \"%2\""_s.arg(mapPath, value));
         pngs.append({ side, value.mid(colon + 1) });
     }
 
     QFile input(mapPath);
     if (!input.open(QIODevice::ReadOnly))
-        return failWith(u"%1: cannot read: %2"_qs.arg(mapPath, input.errorString()));
+        return failWith(u"%1: cannot read: %2"_s.arg(mapPath, input.errorString()));
     QString error;
     const PixelMap map = parsePixelMap(input.readAll(), mapPath, size, hasMask, &error);
     if (!error.isEmpty())

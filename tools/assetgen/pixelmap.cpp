@@ -2,6 +2,8 @@
 
 #include <QList>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 int paletteIndexOf(char c)
@@ -17,8 +19,8 @@ QString describeCharacter(char c)
 {
     const auto byte = quint8(c);
     if (byte > 0x20 && byte < 0x7F)
-        return u"'%1'"_qs.arg(QLatin1Char(c));
-    return u"byte 0x%1"_qs.arg(byte, 2, 16, QLatin1Char('0'));
+        return u"'%1'"_s.arg(QLatin1Char(c));
+    return u"byte 0x%1"_s.arg(byte, 2, 16, QLatin1Char('0'));
 }
 
 } // namespace
@@ -27,7 +29,7 @@ PixelMap parsePixelMap(const QByteArray &text, const QString &fileName, QSize ex
     bool allowTransparent, QString *error)
 {
     const auto fail = [&](int line, const QString &what) {
-        *error = u"%1:%2: %3"_qs.arg(fileName).arg(line).arg(what);
+        *error = u"%1:%2: %3"_s.arg(fileName).arg(line).arg(what);
         return PixelMap();
     };
 
@@ -48,11 +50,11 @@ PixelMap parsePixelMap(const QByteArray &text, const QString &fileName, QSize ex
             continue;
         if (rows == expectedSize.height()) {
             return fail(lineNumber,
-                u"too many rows: the picture is %1 rows high"_qs.arg(expectedSize.height()));
+                u"too many rows: the picture is %1 rows high"_s.arg(expectedSize.height()));
         }
         if (line.size() != expectedSize.width()) {
             return fail(lineNumber,
-                u"row is %1 characters wide, expected %2"_qs.arg(line.size())
+                u"row is %1 characters wide, expected %2"_s.arg(line.size())
                     .arg(expectedSize.width()));
         }
         for (int x = 0; x < line.size(); ++x) {
@@ -64,18 +66,18 @@ PixelMap parsePixelMap(const QByteArray &text, const QString &fileName, QSize ex
                 pixels.append(char(kTransparent));
             } else if (c == kTransparentCharacter) {
                 return fail(lineNumber,
-                    u"transparent pixel '_' in column %1, but this picture has no mask"_qs.arg(
+                    u"transparent pixel '_' in column %1, but this picture has no mask"_s.arg(
                         x + 1));
             } else {
                 return fail(lineNumber,
-                    u"unknown character %1 in column %2"_qs.arg(describeCharacter(c)).arg(x + 1));
+                    u"unknown character %1 in column %2"_s.arg(describeCharacter(c)).arg(x + 1));
             }
         }
         ++rows;
     }
     if (rows < expectedSize.height()) {
         return fail(qMax(1, int(lines.size())),
-            u"map ends after row %1 of %2"_qs.arg(rows).arg(expectedSize.height()));
+            u"map ends after row %1 of %2"_s.arg(rows).arg(expectedSize.height()));
     }
     return PixelMap(expectedSize, pixels);
 }

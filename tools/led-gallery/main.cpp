@@ -14,6 +14,8 @@
 
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Qt takes its scale factor from the environment when the application
@@ -61,11 +63,11 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption scaleArgument(
-            u"scale"_qs, u"Show the window at this display scale, for example 2 or 1.25."_qs,
-            u"factor"_qs);
+            u"scale"_s, u"Show the window at this display scale, for example 2 or 1.25."_s,
+            u"factor"_s);
     parser.addOption(scaleArgument);
-    const QCommandLineOption screenshot(u"screenshot"_qs,
-                                        u"Save the window as a PNG and exit."_qs, u"file"_qs);
+    const QCommandLineOption screenshot(u"screenshot"_s,
+                                        u"Save the window as a PNG and exit."_s, u"file"_s);
     parser.addOption(screenshot);
     parser.process(app);
 
@@ -79,15 +81,15 @@ int main(int argc, char **argv)
     const char *shapes[] = {"ltRound", "ltRect", "ltLeft", "ltRight", "ltUp", "ltDown"};
 
     QWidget window;
-    window.setWindowTitle(u"TLED gallery"_qs);
+    window.setWindowTitle(u"TLED gallery"_s);
     auto *grid = new QGridLayout(&window);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(4);
     int column = 1;
     for (const Style &style : styles) {
         grid->addWidget(caption(QString::fromLatin1(style.caption), &window), 0, column, 1, 2);
-        grid->addWidget(caption(u"lit"_qs, &window), 1, column);
-        grid->addWidget(caption(u"unlit"_qs, &window), 1, column + 1);
+        grid->addWidget(caption(u"lit"_s, &window), 1, column);
+        grid->addWidget(caption(u"unlit"_s, &window), 1, column + 1);
         column += 2;
     }
     for (int type = ltRound; type <= ltDown; ++type) {

@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace Reliability {
 
 namespace {
@@ -46,14 +48,14 @@ bool judgeFault(Findings &findings, const QString &name, BoxCounter &boxes,
     return findings.check(oneReport && clear && cpu < cpuLimit && !form.MSComm1->PortOpen(),
                           name,
                           u"%1 report(s)%2, CPU %3 % over %4 s after the fault (limit %5 %), "
-                          u"port %6"_qs.arg(boxes.count())
+                          u"port %6"_s.arg(boxes.count())
                                   .arg(boxes.count() > 0
-                                               ? u": "_qs + boxes.texts().join(u" | "_qs)
+                                               ? u": "_s + boxes.texts().join(u" | "_s)
                                                : QString())
                                   .arg(cpu, 0, 'f', 2)
                                   .arg(cpuWindowMs / 1000.0, 0, 'f', 1)
                                   .arg(cpuLimit, 0, 'f', 0)
-                                  .arg(form.MSComm1->PortOpen() ? u"open"_qs : u"closed"_qs));
+                                  .arg(form.MSComm1->PortOpen() ? u"open"_s : u"closed"_s));
 }
 
 bool connectFault(Findings &findings, const QString &name, const QString &device,
@@ -88,8 +90,8 @@ void heldWhileConnecting(Findings &findings, const QString &name, const QString 
     holder.start(QCoreApplication::applicationFilePath(), {holdMode, heldAs});
     const bool held = runUntil([&] { return holder.canReadLine(); }, 10000)
             && holder.readLine().trimmed() == "held";
-    if (findings.check(held, name + u"/holder"_qs,
-                       u"a second process (pid %1, %2) holds %3"_qs.arg(
+    if (findings.check(held, name + u"/holder"_s,
+                       u"a second process (pid %1, %2) holds %3"_s.arg(
                                QString::number(holder.processId()), holdMode, heldAs)))
         connectFault(findings, name, connectAs, expected);
     holder.closeWriteChannel();
@@ -102,8 +104,8 @@ void heldWhileConnecting(Findings &findings, const QString &name, const QString 
 void heldByAnotherProgram(Findings &findings)
 {
     PtyBoard board;
-    heldWhileConnecting(findings, u"faults/held by another program"_qs, u"hold"_qs, board.path(),
-                        board.path(), u"is in use by another program"_qs);
+    heldWhileConnecting(findings, u"faults/held by another program"_s, u"hold"_s, board.path(),
+                        board.path(), u"is in use by another program"_s);
 }
 
 // Two panels on one device by different names: a link and the device's own
@@ -112,23 +114,23 @@ void heldByAnotherPanelUnderAnotherName(Findings &findings)
 {
     PtyBoard board;
     QTemporaryDir folder;
-    const QString link = folder.path() + u"/com1"_qs;
+    const QString link = folder.path() + u"/com1"_s;
     QFile::link(board.path(), link);
-    const QString inUse = u"\\) is in use by another program"_qs;
-    heldWhileConnecting(findings, u"faults/held by another panel through a link"_qs,
-                        u"hold-panel"_qs, link, board.path(),
-                        u"^Com1 \\("_qs + QRegularExpression::escape(board.path()) + inUse);
-    heldWhileConnecting(findings, u"faults/held by another panel, connecting through a link"_qs,
-                        u"hold-panel"_qs, board.path(), link,
-                        u"^Com1 \\("_qs + QRegularExpression::escape(link) + u", which is "_qs
+    const QString inUse = u"\\) is in use by another program"_s;
+    heldWhileConnecting(findings, u"faults/held by another panel through a link"_s,
+                        u"hold-panel"_s, link, board.path(),
+                        u"^Com1 \\("_s + QRegularExpression::escape(board.path()) + inUse);
+    heldWhileConnecting(findings, u"faults/held by another panel, connecting through a link"_s,
+                        u"hold-panel"_s, board.path(), link,
+                        u"^Com1 \\("_s + QRegularExpression::escape(link) + u", which is "_s
                                 + QRegularExpression::escape(board.path()) + inUse);
 }
 
 void notPermitted(Findings &findings)
 {
-    const QString name = u"faults/not permitted"_qs;
+    const QString name = u"faults/not permitted"_s;
     if (::geteuid() != 0) {
-        findings.skip(name, u"needs root to run a process as another user (setpriv)"_qs);
+        findings.skip(name, u"needs root to run a process as another user (setpriv)"_s);
         return;
     }
     // The pseudo-terminal belongs to root (mode 620, group tty); the panel
@@ -140,13 +142,13 @@ void notPermitted(Findings &findings)
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"TERVANE_COM1"_qs, board.path());
-    environment.insert(u"XDG_RUNTIME_DIR"_qs, runtime.path());
-    environment.insert(u"HOME"_qs, runtime.path());
+    environment.insert(u"TERVANE_COM1"_s, board.path());
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+    environment.insert(u"HOME"_s, runtime.path());
     child.setProcessEnvironment(environment);
-    child.start(u"setpriv"_qs, {u"--reuid=65534"_qs, u"--regid=65534"_qs, u"--clear-groups"_qs,
+    child.start(u"setpriv"_s, {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s,
                                 QCoreApplication::applicationFilePath(),
-                                u"permission-child"_qs});
+                                u"permission-child"_s});
     const bool finished = child.waitForFinished(30000);
     if (!finished) {
         child.kill();
@@ -154,8 +156,8 @@ void notPermitted(Findings &findings)
     }
     findings.check(finished && child.exitStatus() == QProcess::NormalExit
                            && child.exitCode() == 0,
-                   name + u"/unprivileged run"_qs,
-                   u"the run as uid 65534 ended with status %1"_qs.arg(child.exitCode()));
+                   name + u"/unprivileged run"_s,
+                   u"the run as uid 65534 ended with status %1"_s.arg(child.exitCode()));
 }
 
 } // namespace
@@ -199,25 +201,25 @@ int runPermissionChild()
 {
     Findings findings;
     const QString device = qEnvironmentVariable("TERVANE_COM1");
-    connectFault(findings, u"faults/not permitted"_qs, device,
-                 u"permission denied; add your user to the dialout group"_qs);
+    connectFault(findings, u"faults/not permitted"_s, device,
+                 u"permission denied; add your user to the dialout group"_s);
     return findings.exitCode();
 }
 
 int runFaults(const Options &)
 {
     Findings findings;
-    connectFault(findings, u"faults/device missing"_qs, u"/dev/tervane-reliability-missing"_qs,
-                 u"^Com1 \\(/dev/tervane-reliability-missing\\) does not exist"_qs);
-    connectFault(findings, u"faults/not a serial device"_qs, u"/dev/null"_qs,
-                 u"^Com1 \\(/dev/null\\) is not a serial device"_qs);
+    connectFault(findings, u"faults/device missing"_s, u"/dev/tervane-reliability-missing"_s,
+                 u"^Com1 \\(/dev/tervane-reliability-missing\\) does not exist"_s);
+    connectFault(findings, u"faults/not a serial device"_s, u"/dev/null"_s,
+                 u"^Com1 \\(/dev/null\\) is not a serial device"_s);
     heldByAnotherProgram(findings);
     heldByAnotherPanelUnderAnotherName(findings);
     notPermitted(findings);
 
-    const QString gone = u"is gone: the device was removed or closed; connect again"_qs;
+    const QString gone = u"is gone: the device was removed or closed; connect again"_s;
     {
-        const QString name = u"faults/vanishing while open"_qs;
+        const QString name = u"faults/vanishing while open"_s;
         auto board = std::make_unique<PtyBoard>();
         setCom1(board->path());
         BoxCounter boxes;
@@ -227,7 +229,7 @@ int runFaults(const Options &)
         judgeFault(findings, name, boxes, gone, *form);
     }
     {
-        const QString name = u"faults/vanishing in a burst of presses"_qs;
+        const QString name = u"faults/vanishing in a burst of presses"_s;
         auto board = std::make_unique<PtyBoard>();
         setCom1(board->path());
         BoxCounter boxes;
@@ -239,11 +241,11 @@ int runFaults(const Options &)
             expected.append(relayByte(i));
         }
         const QByteArray arrived = board->received(pressesBefore, 5000);
-        findings.check(arrived == expected, name + u"/before"_qs,
-                       u"%1 presses before the device goes: %2 bytes at the board, %3"_qs
+        findings.check(arrived == expected, name + u"/before"_s,
+                       u"%1 presses before the device goes: %2 bytes at the board, %3"_s
                                .arg(pressesBefore)
                                .arg(arrived.size())
-                               .arg(arrived == expected ? u"in order"_qs : u"NOT in order"_qs));
+                               .arg(arrived == expected ? u"in order"_s : u"NOT in order"_s));
         board->vanish();
         // The operator goes on pressing until the report comes up.
         int pressesAfter = 0;
@@ -252,11 +254,11 @@ int runFaults(const Options &)
                && pressesAfter < 20000 && wallSeconds() - vanished < 5) {
             click(relayButton(*form, pressesAfter++));
         }
-        findings.note(name, u"%1 presses after the device went, until the report came"_qs.arg(
+        findings.note(name, u"%1 presses after the device went, until the report came"_s.arg(
                                     pressesAfter));
         judgeFault(findings, name, boxes, gone, *form);
 
-        const QString back = u"faults/coming back"_qs;
+        const QString back = u"faults/coming back"_s;
         board = std::make_unique<PtyBoard>();
         setCom1(board->path());
         click(form->ComSetRadio->button(1));
@@ -270,10 +272,10 @@ int runFaults(const Options &)
                                && shown && boxes.count() == 1,
                        back,
                        u"Connect after the device came back: port %1, the board got %2, "
-                       u"\"Relay2 On\" %3, %4 new report(s)"_qs
-                               .arg(open ? u"open"_qs : u"closed"_qs)
+                       u"\"Relay2 On\" %3, %4 new report(s)"_s
+                               .arg(open ? u"open"_s : u"closed"_s)
                                .arg(quoted(QString::fromLatin1(command)))
-                               .arg(shown ? u"shown"_qs : u"not shown"_qs)
+                               .arg(shown ? u"shown"_s : u"not shown"_s)
                                .arg(boxes.count() - 1));
     }
     return findings.exitCode();

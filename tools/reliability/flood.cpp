@@ -13,6 +13,8 @@
 #include <malloc.h>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 namespace Reliability {
 
 namespace {
@@ -49,7 +51,7 @@ double heapInUseMiB()
 int runFlood(const Options &options)
 {
     Findings findings;
-    const QString name = u"flood"_qs;
+    const QString name = u"flood"_s;
     ConnectedBoard session;
     if (!session.connected(findings, name))
         return findings.exitCode();
@@ -76,7 +78,7 @@ int runFlood(const Options &options)
             return;
         }
         ++acted;
-        const QString expected = acted % 2 == 1 ? u"Relay1 On"_qs : u"Relay1 Off"_qs;
+        const QString expected = acted % 2 == 1 ? u"Relay1 On"_s : u"Relay1 Off"_s;
         if (now != expected)
             ++outOfOrder;
         shown = now;
@@ -145,7 +147,7 @@ int runFlood(const Options &options)
     ::malloc_trim(0);
     const double rssEnd = residentMiB();
 
-    findings.note(name, u"%1 bytes sent in %2 s (%3 B/s, line rate %4 B/s): %5 reports"_qs
+    findings.note(name, u"%1 bytes sent in %2 s (%3 B/s, line rate %4 B/s): %5 reports"_s
                                 .arg(floodBytes)
                                 .arg(floodEnd - floodStart, 0, 'f', 1)
                                 .arg(sendRate, 0, 'f', 0)
@@ -154,27 +156,27 @@ int runFlood(const Options &options)
     const double pollRate = double(ticks) / (drainEnd - floodStart);
     findings.note(name, u"the panel polled %1 frames/s (%2 B/s); %3 reports acted on by the end "
                         u"of the flood, backlog up to %4 bytes (InBufferCount); drained %5 s after "
-                        u"the flood"_qs
+                        u"the flood"_s
                                 .arg(pollRate, 0, 'f', 1)
                                 .arg(pollRate * 2, 0, 'f', 0)
                                 .arg(actedAtFloodEnd)
                                 .arg(mostWaiting)
                                 .arg(drainEnd - floodEnd, 0, 'f', 1));
     findings.check(acted == reportsSent && outOfOrder == 0 && idleWithFrame == 0,
-                   name + u"/every report in order"_qs,
+                   name + u"/every report in order"_s,
                    u"%1 of %2 reports acted on, %3 out of order, %4 ticks with a frame waiting "
-                   u"that changed nothing"_qs.arg(acted)
+                   u"that changed nothing"_s.arg(acted)
                            .arg(reportsSent)
                            .arg(outOfOrder)
                            .arg(idleWithFrame));
-    findings.check(form->MSComm1->InBufferCount() == 0, name + u"/drained"_qs,
-                   u"%1 bytes left waiting"_qs.arg(form->MSComm1->InBufferCount()));
+    findings.check(form->MSComm1->InBufferCount() == 0, name + u"/drained"_s,
+                   u"%1 bytes left waiting"_s.arg(form->MSComm1->InBufferCount()));
     const double margin = 2.0;
     findings.check(rssEnd <= rssStart + margin && heapEnd <= heapStart + margin,
-                   name + u"/memory back"_qs,
+                   name + u"/memory back"_s,
                    u"RSS %1 MiB at the start, %2 MiB at the peak, %3 MiB after draining, %4 MiB "
                    u"after malloc_trim; heap in use %5 MiB at the start, %6 MiB at the peak, "
-                   u"%7 MiB after draining (margin %8 MiB)"_qs.arg(rssStart, 0, 'f', 1)
+                   u"%7 MiB after draining (margin %8 MiB)"_s.arg(rssStart, 0, 'f', 1)
                            .arg(rssPeak, 0, 'f', 1)
                            .arg(rssDrained, 0, 'f', 1)
                            .arg(rssEnd, 0, 'f', 1)
@@ -182,15 +184,15 @@ int runFlood(const Options &options)
                            .arg(heapPeak, 0, 'f', 1)
                            .arg(heapEnd, 0, 'f', 2)
                            .arg(margin, 0, 'f', 1));
-    findings.check(boxes.count() == 0, name + u"/no error report"_qs,
-                   u"%1 boxes"_qs.arg(boxes.count()));
+    findings.check(boxes.count() == 0, name + u"/no error report"_s,
+                   u"%1 boxes"_s.arg(boxes.count()));
     return findings.exitCode();
 }
 
 int runOverflow(const Options &options)
 {
     Findings findings;
-    const QString name = u"overflow"_qs;
+    const QString name = u"overflow"_s;
     ConnectedBoard session;
     if (!session.connected(findings, name))
         return findings.exitCode();
@@ -207,7 +209,7 @@ int runOverflow(const Options &options)
         if (now == shown)
             return;
         ++acted;
-        if (now != (acted % 2 == 1 ? u"Relay1 On"_qs : u"Relay1 Off"_qs))
+        if (now != (acted % 2 == 1 ? u"Relay1 On"_s : u"Relay1 Off"_s))
             ++outOfOrder;
         shown = now;
     });
@@ -264,31 +266,31 @@ int runOverflow(const Options &options)
     const qint64 dropped = warmUpBytes + floodBytes - consumed - waiting.size();
 
     findings.note(name,
-        u"%1 bytes sent in %2 s (%3 MB/s)"_qs.arg(floodBytes)
+        u"%1 bytes sent in %2 s (%3 MB/s)"_s.arg(floodBytes)
             .arg(floodEnd - floodStart, 0, 'f', 1)
             .arg(double(floodBytes) / 1e6 / (floodEnd - floodStart), 0, 'f', 1));
     findings.check(rssPeak <= rssStart + 8 && heapPeak <= heapStart + 8,
-        name + u"/memory bounded"_qs,
+        name + u"/memory bounded"_s,
         u"RSS %1 MiB before the flood, %2 MiB at the peak, %3 MiB after it; heap in "
-        u"use %4 MiB before, %5 MiB at the peak (limit: 8 MiB more)"_qs.arg(rssStart, 0, 'f', 1)
+        u"use %4 MiB before, %5 MiB at the peak (limit: 8 MiB more)"_s.arg(rssStart, 0, 'f', 1)
             .arg(rssPeak, 0, 'f', 1)
             .arg(rssEnd, 0, 'f', 1)
             .arg(heapStart, 0, 'f', 2)
             .arg(heapPeak, 0, 'f', 1));
-    findings.check(headKept && outOfOrder == 0 && failure.isEmpty(), name + u"/framing kept"_qs,
+    findings.check(headKept && outOfOrder == 0 && failure.isEmpty(), name + u"/framing kept"_s,
         u"%1 reports acted on, %2 out of order; %3 bytes waiting at the end, the "
-        u"first %4 of them the stream as sent: %5; %6 bytes dropped%7"_qs.arg(acted)
+        u"first %4 of them the stream as sent: %5; %6 bytes dropped%7"_s.arg(acted)
             .arg(outOfOrder)
             .arg(waiting.size())
             .arg(contiguous)
-            .arg(headKept ? u"yes"_qs : u"NO"_qs)
+            .arg(headKept ? u"yes"_s : u"NO"_s)
             .arg(dropped)
-            .arg(failure.isEmpty() ? QString() : u"; "_qs + failure));
+            .arg(failure.isEmpty() ? QString() : u"; "_s + failure));
     const bool oneReport = boxes.count() == 1
-        && boxes.texts().at(0).contains(u"sends faster than the panel reads"_qs);
-    findings.check(oneReport, name + u"/said once"_qs,
-        u"%1 report(s)%2"_qs.arg(boxes.count())
-            .arg(boxes.count() > 0 ? u": "_qs + boxes.texts().join(u" | "_qs) : QString()));
+        && boxes.texts().at(0).contains(u"sends faster than the panel reads"_s);
+    findings.check(oneReport, name + u"/said once"_s,
+        u"%1 report(s)%2"_s.arg(boxes.count())
+            .arg(boxes.count() > 0 ? u": "_s + boxes.texts().join(u" | "_s) : QString()));
     return findings.exitCode();
 }
 

@@ -18,6 +18,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace Reliability {
 
 bool Findings::check(bool ok, const QString &name, const QString &figures)
@@ -51,7 +53,7 @@ double cpuSeconds()
 
 double residentMiB()
 {
-    QFile statm(u"/proc/self/statm"_qs);
+    QFile statm(u"/proc/self/statm"_s);
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
@@ -159,13 +161,13 @@ ConnectedBoard::~ConnectedBoard() = default;
 
 bool ConnectedBoard::connected(Findings &findings, const QString &name) const
 {
-    return findings.check(form->MSComm1->PortOpen(), name + u"/connect"_qs,
-                          u"the window connected to "_qs + board.path());
+    return findings.check(form->MSComm1->PortOpen(), name + u"/connect"_s,
+                          u"the window connected to "_s + board.path());
 }
 
 QString quoted(const QString &text)
 {
-    return u"\""_qs + text + u"\""_qs;
+    return u"\""_s + text + u"\""_s;
 }
 
 } // namespace Reliability

@@ -10,6 +10,8 @@
 
 #include <QRadioButton>
 
+using namespace Qt::StringLiterals;
+
 // Two small loops for memcheck: each does one thing many times, so that a
 // leak per round or a stray access stands out in valgrind's report.
 namespace Reliability {
@@ -42,8 +44,8 @@ int runLedPaint(const Options &options)
         led->setLEDInterval(0);
         runFor(1);
     }
-    findings.check(true, u"memory/led paint"_qs,
-                   u"%1 LEDs, %2 paints done"_qs.arg(rounds).arg(paints));
+    findings.check(true, u"memory/led paint"_s,
+                   u"%1 LEDs, %2 paints done"_s.arg(rounds).arg(paints));
     return findings.exitCode();
 }
 
@@ -83,8 +85,8 @@ int runConnectLoop(const Options &options)
         click(form->DisConbtn);
     }
     form.reset();
-    findings.check(opened == rounds, u"memory/connect loop"_qs,
-                   u"%1 of %2 connects opened the port"_qs.arg(opened).arg(rounds));
+    findings.check(opened == rounds, u"memory/connect loop"_s,
+                   u"%1 of %2 connects opened the port"_s.arg(opened).arg(rounds));
     return findings.exitCode();
 }
 

@@ -6,12 +6,14 @@
 #include "ptyboard.h"
 #include "toolkit/speedbutton.h"
 
+using namespace Qt::StringLiterals;
+
 namespace Reliability {
 
 int runPresses(const Options &)
 {
     Findings findings;
-    const QString name = u"presses"_qs;
+    const QString name = u"presses"_s;
     ConnectedBoard session;
     if (!session.connected(findings, name))
         return findings.exitCode();
@@ -47,14 +49,14 @@ int runPresses(const Options &)
     }
     findings.check(arrived == expected && boxes.count() == 0, name,
                    u"%1 presses in %2 s (%3 a second); %4 bytes at the board after %5 s, %6; "
-                   u"%7 error boxes"_qs.arg(presses)
+                   u"%7 error boxes"_s.arg(presses)
                            .arg(pressed - start, 0, 'f', 2)
                            .arg(presses / (pressed - start), 0, 'f', 0)
                            .arg(arrived.size())
                            .arg(done - start, 0, 'f', 2)
                            .arg(arrived == expected
-                                        ? u"all in order"_qs
-                                        : u"first difference at byte %1"_qs.arg(firstDifference))
+                                        ? u"all in order"_s
+                                        : u"first difference at byte %1"_s.arg(firstDifference))
                            .arg(boxes.count()));
     return findings.exitCode();
 }

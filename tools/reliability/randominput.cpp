@@ -15,12 +15,14 @@
 #include <random>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 namespace Reliability {
 
 int runRandomInput(const Options &options)
 {
     Findings findings;
-    const QString name = u"input/random bytes"_qs;
+    const QString name = u"input/random bytes"_s;
     ConnectedBoard session;
     if (!session.connected(findings, name))
         return findings.exitCode();
@@ -29,7 +31,7 @@ int runRandomInput(const Options &options)
     const std::unique_ptr<TForm1> &form = session.form;
 
     const std::uint32_t seed = std::random_device{}();
-    findings.note(name, u"seed %1"_qs.arg(seed));
+    findings.note(name, u"seed %1"_s.arg(seed));
     std::atomic<bool> stop{false};
     std::atomic<qint64> sent{0};
     // Mostly a trickle around the line rate, now and then a burst of a few
@@ -69,7 +71,7 @@ int runRandomInput(const Options &options)
     qint64 slowest = 0;
     const double end = wallSeconds() + options.seconds;
     int press = 0;
-    const QRegularExpression relayCaption(u"^Relay[1-4] O(n|ff)$"_qs);
+    const QRegularExpression relayCaption(u"^Relay[1-4] O(n|ff)$"_s);
     bool captionsValid = true;
     while (wallSeconds() < end) {
         TSpeedButton *const buttons[] = {form->R1Onbtn, form->R1Offbtn, form->R2Onbtn,
@@ -92,23 +94,23 @@ int runRandomInput(const Options &options)
     writer.join();
     heartbeat.stop();
 
-    findings.note(name, u"%1 random bytes in %2 s; %3 relay presses meanwhile"_qs.arg(sent)
+    findings.note(name, u"%1 random bytes in %2 s; %3 relay presses meanwhile"_s.arg(sent)
                                 .arg(options.seconds)
                                 .arg(press));
-    findings.check(arrived == pressed && slowAnswers == 0, name + u"/presses answered"_qs,
-                   u"%1 of %2 press bytes at the board in order, slowest %3 ms (limit 500 ms)"_qs
+    findings.check(arrived == pressed && slowAnswers == 0, name + u"/presses answered"_s,
+                   u"%1 of %2 press bytes at the board in order, slowest %3 ms (limit 500 ms)"_s
                            .arg(arrived == pressed ? pressed.size() : arrived.size())
                            .arg(pressed.size())
                            .arg(slowest));
-    findings.check(longestGap < 500, name + u"/responsive"_qs,
-                   u"longest gap between 20 ms timer ticks %1 ms (limit 500 ms)"_qs.arg(
+    findings.check(longestGap < 500, name + u"/responsive"_s,
+                   u"longest gap between 20 ms timer ticks %1 ms (limit 500 ms)"_s.arg(
                            longestGap));
     findings.check(captionsValid && boxes.count() == 0 && form->MSComm1->PortOpen(),
-                   name + u"/no crash, no report"_qs,
-                   u"relay labels %1, %2 error boxes, port %3; the window is still there"_qs
-                           .arg(captionsValid ? u"valid"_qs : u"INVALID"_qs)
+                   name + u"/no crash, no report"_s,
+                   u"relay labels %1, %2 error boxes, port %3; the window is still there"_s
+                           .arg(captionsValid ? u"valid"_s : u"INVALID"_s)
                            .arg(boxes.count())
-                           .arg(form->MSComm1->PortOpen() ? u"open"_qs : u"closed"_qs));
+                           .arg(form->MSComm1->PortOpen() ? u"open"_s : u"closed"_s));
     return findings.exitCode();
 }
 

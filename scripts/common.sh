@@ -8,6 +8,10 @@ TERVANE_JOBS=${TERVANE_JOBS:-$(nproc)}
 # scripts/package all use them, so that each reuses what another has built:
 # a folder configured with other flags would compile everything again.
 TERVANE_BUILD_OPTIONS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTERVANE_WERROR=ON)
+# scripts/test adds the test suite, which needs what `scripts/setup test`
+# installs; the demo and the package build the programs alone.
+TERVANE_TEST_OPTIONS=("${TERVANE_BUILD_OPTIONS[@]}" -DTERVANE_TESTS=ON)
+TERVANE_PROGRAM_OPTIONS=("${TERVANE_BUILD_OPTIONS[@]}" -DTERVANE_TESTS=OFF)
 
 say() { echo "== $*" >&2; }
 
@@ -24,6 +28,18 @@ tervane_configure() {
     fi
     cmake -S "$TERVANE_ROOT" -B "$dir" "$@" >/dev/null
     printf '%s\n' "$stamp" >"$dir/.tervane-options"
+}
+
+# tervane_configure_programs <build-dir>
+# Configures the folder for the programs alone, unless it is already
+# configured for the tests as well (the same flags, more targets), so that
+# scripts/demo after scripts/test reuses that folder as it is.
+tervane_configure_programs() {
+    local dir=$1
+    if [ -f "$dir/CMakeCache.txt" ] && [ "$(cat "$dir/.tervane-options" 2>/dev/null)" = "${TERVANE_TEST_OPTIONS[*]}" ]; then
+        return 0
+    fi
+    tervane_configure "$dir" "${TERVANE_PROGRAM_OPTIONS[@]}"
 }
 
 # tervane_build <build-dir> [cmake options...]

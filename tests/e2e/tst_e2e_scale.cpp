@@ -2,15 +2,8 @@
 #include "ptyboard.h"
 #include "xsession.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QTest>
-#include <QThread>
-
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -42,65 +35,6 @@ QPoint scaled(QPoint point, qreal scale)
     return { scaled(point.x(), scale), scaled(point.y(), scale) };
 }
 
-// The X resources of the session's screen, as xrdb sets them at log-in.
-// The connection stays open while they are needed: Xvfb resets when its
-// last client leaves, and the reset deletes every property of the root
-// window. A connection made while such a reset is under way is dropped, so
-// it is tried again until the resources read back.
-class XResources {
-public:
-    XResources(const QString &display, const QByteArray &resources)
-    {
-        QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            m_connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-            if (set(resources))
-                return;
-            xcb_disconnect(m_connection);
-            m_connection = nullptr;
-            QThread::msleep(100);
-        }
-    }
-    ~XResources()
-    {
-        if (m_connection)
-            xcb_disconnect(m_connection);
-    }
-    XResources(const XResources &) = delete;
-    XResources &operator=(const XResources &) = delete;
-
-    bool isSet() const { return m_connection != nullptr; }
-
-private:
-    bool set(const QByteArray &resources)
-    {
-        if (xcb_connection_has_error(m_connection))
-            return false;
-        const char name[] = "RESOURCE_MANAGER";
-        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(m_connection,
-            xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        bool readBack = false;
-        if (atom && screen) {
-            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, screen->root, atom->atom,
-                XCB_ATOM_STRING, 8, uint32_t(resources.size()), resources.constData());
-            xcb_get_property_reply_t *property = xcb_get_property_reply(m_connection,
-                xcb_get_property(m_connection, 0, screen->root, atom->atom, XCB_ATOM_STRING, 0,
-                    uint32_t(resources.size())),
-                nullptr);
-            readBack = property
-                && QByteArray(static_cast<const char *>(xcb_get_property_value(property)),
-                       xcb_get_property_value_length(property))
-                    == resources;
-            std::free(property);
-        }
-        std::free(atom);
-        return readBack && !xcb_connection_has_error(m_connection);
-    }
-
-    xcb_connection_t *m_connection = nullptr;
-};
-
 // The colours along one line of pixels, from `from` in steps of `step`.
 QList<QRgb> run(const QImage &image, QPoint from, QPoint step, int count)
 {
@@ -123,7 +57,6 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<XSession> m_session;
-    std::unique_ptr<XResources> m_resources;
     std::unique_ptr<PtyBoard> m_board;
     std::unique_ptr<QProcess> m_panel;
 };
@@ -145,7 +78,6 @@ void tst_E2eScale::cleanup()
     }
     m_panel.reset();
     m_board.reset();
-    m_resources.reset();
     m_session.reset();
 }
 
@@ -165,8 +97,8 @@ void tst_E2eScale::scaledPanel()
     QFETCH(qreal, scale);
 
     if (!resources.isEmpty()) {
-        m_resources = std::make_unique<XResources>(m_session->display(), resources);
-        QVERIFY(m_resources->isSet());
+        // The session's X resources, as xrdb sets them at log-in.
+        QVERIFY(m_session->setRootProperty("RESOURCE_MANAGER", resources));
     }
     QProcessEnvironment environment = m_session->environment();
     for (const char *variable :
@@ -229,11 +161,7 @@ void tst_E2eScale::scaledPanel()
     }
 
     QVERIFY(m_session->requestClose(window));
-    if (!m_panel->waitForFinished(4000)) {
-        qWarning("the first close request was not seen; sending another");
-        QVERIFY(m_session->requestClose(window));
-        QVERIFY(m_panel->waitForFinished(10000));
-    }
+    QVERIFY(m_panel->waitForFinished(10000));
     QCOMPARE(m_panel->exitCode(), 0);
 }
 

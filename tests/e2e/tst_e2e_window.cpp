@@ -98,15 +98,8 @@ void tst_E2eWindow::connectedPanelClosesOnACloseRequest()
                     > 10,
             5000);
 
-    // Under heavy load and with no window manager, the first request is
-    // now and then lost before the panel sees it (the panel stays idle in
-    // its event loop); a second one, as a user would click again, arrives.
     QVERIFY(m_session->requestClose(window));
-    if (!m_panel->waitForFinished(4000)) {
-        qWarning("the first close request was not seen; sending another");
-        QVERIFY(m_session->requestClose(window));
-        QVERIFY(m_panel->waitForFinished(10000));
-    }
+    QVERIFY(m_panel->waitForFinished(10000));
     QCOMPARE(m_panel->exitCode(), 0);
     QVERIFY(!QFile::exists(m_board->lockFilePath()));
     QCOMPARE(m_board->received(0, 50), QByteArray());
@@ -124,6 +117,9 @@ void tst_E2eWindow::qtOptionsOnTheCommandLineChangeNothing()
         10000);
     m_session->click(window, exitButton);
     QVERIFY(m_panel->waitForFinished(10000));
+    // The next window opens where this one was: the pointer left over its
+    // Exit button would show that button's frame.
+    m_session->movePointerToCorner();
 
     // Qt's own options: another title, place and size, a mirrored layout,
     // another style. The panel reads no command line, so none of them may

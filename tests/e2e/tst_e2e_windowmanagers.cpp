@@ -39,19 +39,18 @@ struct Manager {
     QString program;
     QStringList arguments;
     QProcessEnvironment environment;
-    bool needsSessionBus;
 };
 
 Manager managerNamed(const QString &name)
 {
     if (name == u"Openbox")
-        return { u"openbox"_s, { u"--sm-disable"_s }, {}, false };
+        return { u"openbox"_s, { u"--sm-disable"_s }, {} };
     // Compositing off, as on a plain X server, and no restart by KDE's crash
     // handler.
     QProcessEnvironment environment;
     environment.insert(u"KWIN_COMPOSE"_s, u"N"_s);
     environment.insert(u"KDE_DEBUG"_s, u"1"_s);
-    return { u"kwin_x11"_s, {}, environment, true };
+    return { u"kwin_x11"_s, {}, environment };
 }
 
 template <typename Condition> bool waitFor(Condition condition, int timeoutMs = waitMs)
@@ -136,8 +135,6 @@ void tst_E2eWindowManagers::startSession()
     m_session = std::make_unique<XSession>();
     QVERIFY2(m_session->isValid(), "Xvfb did not start");
     const Manager wm = managerNamed(manager);
-    if (wm.needsSessionBus)
-        QVERIFY2(m_session->startSessionBus(), "no D-Bus session bus");
     QVERIFY2(m_session->startWindowManager(wm.program, wm.arguments, wm.environment),
         qPrintable(manager + u" did not start"_s));
     QCOMPARE(m_session->windowManagerName(), manager);

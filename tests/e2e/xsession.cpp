@@ -11,7 +11,11 @@
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstring>
+
+#include <sys/types.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -43,36 +47,44 @@ XSession::XSession(QSize screenSize) : m_screenSize(screenSize)
     m_runtimeDir = runtimeDir.path();
     QFile::setPermissions(m_runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    // A server that has written its display number may still fail to take
-    // clients (it died right after, or the machine is short of resources):
-    // then try a fresh one.
-    for (int attempt = 0; attempt < 3 && m_display.isEmpty(); ++attempt) {
-        const QString display = startServer();
-        if (display.isEmpty())
-            continue;
-        if (serverAnswers(display))
-            m_display = display;
-        else
-            stopServer();
+    const QString display = startServer();
+    if (display.isEmpty() || !connectToServer(display)) {
+        qWarning("Xvfb did not come up; its log:\n%s", qPrintable(logOf(u"xvfb.log"_s)));
+        stopServer();
+        return;
     }
+    m_display = display;
+    if (!startSessionBus() || !startAccessibilityBus()) {
+        qWarning("the session's D-Bus did not come up; its log:\n%s",
+                 qPrintable(logOf(u"dbus.log"_s)));
+        m_busAddress.clear();
+    }
+}
+
+QString XSession::logOf(const QString &name) const
+{
+    QFile log(QDir(m_runtimeDir).filePath(name));
+    return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll().right(4000))
+                                         : u"(no log)"_s;
 }
 
 QString XSession::startServer()
 {
-    stopServer();
     m_server = std::make_unique<QProcess>();
     // Nothing reads the server's log while a test runs; a full pipe would
     // stall the server, so it goes to a file.
-    m_server->setStandardErrorFile(QDir(m_runtimeDir).filePath(u"xvfb.log"_s),
-                                   QIODevice::Append);
-    // -displayfd picks a free display and writes its number once it listens.
+    m_server->setStandardErrorFile(QDir(m_runtimeDir).filePath(u"xvfb.log"_s));
+    // -displayfd picks a free display and writes its number once it
+    // listens. -noreset: Xvfb would otherwise reset whenever its last client
+    // leaves, dropping the root window's properties and any client that
+    // connects during the reset.
     const QString screen = u"%1x%2x24"_s.arg(m_screenSize.width()).arg(m_screenSize.height());
-    m_server->start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, screen,
-                                 u"-nolisten"_s, u"tcp"_s});
+    m_server->start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-noreset"_s, u"-screen"_s, u"0"_s,
+                                 screen, u"-nolisten"_s, u"tcp"_s});
     if (!m_server->waitForStarted(5000))
         return QString();
     QByteArray output;
-    QDeadlineTimer deadline(15000);
+    QDeadlineTimer deadline(30000);
     while (!output.contains('\n') && !deadline.hasExpired() && m_server->state() == QProcess::Running) {
         m_server->waitForReadyRead(100);
         output += m_server->readAllStandardOutput();
@@ -81,18 +93,24 @@ QString XSession::startServer()
     return number.isEmpty() ? QString() : u":"_s + number;
 }
 
-bool XSession::serverAnswers(const QString &display) const
+bool XSession::connectToServer(const QString &display)
 {
-    xcb_connection_t *connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-    const bool connected = !xcb_connection_has_error(connection);
-    xcb_disconnect(connection);
-    if (!connected)
-        qWarning("Xvfb on %s does not accept connections", qPrintable(display));
-    return connected && m_server->state() == QProcess::Running;
+    // Held until the session ends: the server always has a client.
+    m_connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(m_connection)) {
+        xcb_disconnect(m_connection);
+        m_connection = nullptr;
+        return false;
+    }
+    return m_server->state() == QProcess::Running;
 }
 
 void XSession::stopServer()
 {
+    if (m_connection) {
+        xcb_disconnect(m_connection);
+        m_connection = nullptr;
+    }
     if (!m_server)
         return;
     m_server->terminate();
@@ -101,6 +119,29 @@ void XSession::stopServer()
         m_server->waitForFinished();
     }
     m_server.reset();
+}
+
+bool XSession::setRootProperty(const char *name, const QByteArray &value) const
+{
+    if (!m_connection)
+        return false;
+    const xcb_atom_t atom = internAtom(m_connection, name);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    if (atom == XCB_ATOM_NONE || !screen)
+        return false;
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, screen->root, atom, XCB_ATOM_STRING,
+                        8, uint32_t(value.size()), value.constData());
+    xcb_get_property_reply_t *property = xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, screen->root, atom, XCB_ATOM_STRING, 0,
+                             uint32_t(value.size())),
+            nullptr);
+    const bool readBack = property
+            && QByteArray(static_cast<const char *>(xcb_get_property_value(property)),
+                          xcb_get_property_value_length(property))
+                    == value;
+    std::free(property);
+    return readBack;
 }
 
 namespace {
@@ -123,9 +164,40 @@ XSession::~XSession()
     // The window manager first, so that it never sees its server go (KWin
     // would restart itself then, on whatever server takes the number next).
     stopProcess(m_windowManager.get());
+    endEverythingStartedInTheSession();
     stopProcess(m_sessionBus.get());
     stopServer();
     QDir(m_runtimeDir).removeRecursively();
+}
+
+void XSession::endEverythingStartedInTheSession()
+{
+    // What the bus activated (the accessibility bus, KWin's helpers such as
+    // kglobalaccel5) and whatever a test left running carries the session's
+    // mark; some of them leave the bus's process group, so look for the mark.
+    const QByteArray mark = "TERVANE_E2E_SESSION=" + m_runtimeDir.toLocal8Bit();
+    const auto marked = [&mark] {
+        QList<pid_t> pids;
+        const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &entry : entries) {
+            bool isPid = false;
+            const pid_t pid = pid_t(entry.toInt(&isPid));
+            if (!isPid || pid == ::getpid())
+                continue;
+            QFile environ(u"/proc/%1/environ"_s.arg(entry));
+            if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(mark))
+                pids.append(pid);
+        }
+        return pids;
+    };
+    QList<pid_t> pids = marked();
+    for (const pid_t pid : pids)
+        ::kill(pid, SIGTERM);
+    QDeadlineTimer deadline(5000);
+    while (!(pids = marked()).isEmpty() && !deadline.hasExpired())
+        QThread::msleep(50);
+    for (const pid_t pid : pids)
+        ::kill(pid, SIGKILL);
 }
 
 QProcessEnvironment XSession::environment() const
@@ -135,8 +207,8 @@ QProcessEnvironment XSession::environment() const
     environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     environment.insert(u"XDG_RUNTIME_DIR"_s, m_runtimeDir);
     environment.remove(u"WAYLAND_DISPLAY"_s);
-    if (!m_busAddress.isEmpty())
-        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_busAddress);
+    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_busAddress);
+    environment.insert(u"TERVANE_E2E_SESSION"_s, m_runtimeDir);
     return environment;
 }
 
@@ -222,6 +294,11 @@ void XSession::click(quint32 window, QPoint clientPosition) const
     run(u"xdotool"_s, {u"click"_s, u"1"_s});
 }
 
+void XSession::movePointerToCorner() const
+{
+    run(u"xdotool"_s, {u"mousemove"_s, u"--sync"_s, u"0"_s, u"0"_s});
+}
+
 void XSession::focus(quint32 window) const
 {
     run(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, QString::number(window)});
@@ -249,35 +326,42 @@ QImage XSession::screenshot(quint32 window) const
 
 bool XSession::requestClose(quint32 window) const
 {
-    xcb_connection_t *connection = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
+    if (!m_connection)
         return false;
-    }
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
-    message.type = internAtom(connection, "WM_PROTOCOLS");
-    message.data.data32[0] = internAtom(connection, "WM_DELETE_WINDOW");
+    message.type = internAtom(m_connection, "WM_PROTOCOLS");
+    message.data.data32[0] = internAtom(m_connection, "WM_DELETE_WINDOW");
     message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+    xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char *>(&message));
-    xcb_flush(connection);
-    xcb_disconnect(connection);
-    return true;
+    // A round trip: the server has handled the request when the answer
+    // comes. (A client that disconnects right after a request may have it
+    // dropped: Xvfb then loses the close request now and then.)
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    return !xcb_connection_has_error(m_connection);
 }
 
 bool XSession::startSessionBus()
 {
+    // The bus and what it activates live in the session: its display, its
+    // runtime folder and a home of its own, never the tester's.
+    QProcessEnvironment environment = this->environment();
+    environment.insert(u"HOME"_s, m_runtimeDir);
+    environment.insert(u"XDG_CONFIG_HOME"_s, QDir(m_runtimeDir).filePath(u"config"_s));
+    environment.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
     m_sessionBus = std::make_unique<QProcess>();
+    m_sessionBus->setProcessEnvironment(environment);
     m_sessionBus->setStandardErrorFile(QDir(m_runtimeDir).filePath(u"dbus.log"_s));
     m_sessionBus->start(u"dbus-daemon"_s,
-        { u"--session"_s, u"--nofork"_s, u"--nopidfile"_s, u"--print-address=1"_s });
+        { u"--session"_s, u"--nofork"_s, u"--nopidfile"_s, u"--print-address=1"_s,
+          u"--address=unix:path=%1"_s.arg(QDir(m_runtimeDir).filePath(u"bus"_s)) });
     if (!m_sessionBus->waitForStarted(5000))
         return false;
     QByteArray output;
-    QDeadlineTimer deadline(15000);
+    QDeadlineTimer deadline(30000);
     while (!output.contains('\n') && !deadline.hasExpired()
         && m_sessionBus->state() == QProcess::Running) {
         m_sessionBus->waitForReadyRead(100);
@@ -285,6 +369,21 @@ bool XSession::startSessionBus()
     }
     m_busAddress = QString::fromLocal8Bit(output).trimmed();
     return !m_busAddress.isEmpty();
+}
+
+bool XSession::startAccessibilityBus() const
+{
+    // A desktop starts the accessibility bus with the session; asking the
+    // session bus for its address activates it (at-spi-bus-launcher), and
+    // the answer comes once it is up.
+    QProcess call;
+    call.setProcessEnvironment(environment());
+    call.setStandardErrorFile(QDir(m_runtimeDir).filePath(u"dbus.log"_s), QIODevice::Append);
+    call.start(u"dbus-send"_s, { u"--session"_s, u"--print-reply"_s, u"--reply-timeout=30000"_s,
+                                 u"--dest=org.a11y.Bus"_s, u"/org/a11y/bus"_s,
+                                 u"org.a11y.Bus.GetAddress"_s });
+    return call.waitForFinished(35000) && call.exitStatus() == QProcess::NormalExit
+            && call.exitCode() == 0 && call.readAllStandardOutput().contains("unix:");
 }
 
 bool XSession::startWindowManager(const QString &program, const QStringList &arguments,

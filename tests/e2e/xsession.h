@@ -11,10 +11,19 @@
 
 #include <memory>
 
-// A private X server (Xvfb) for end-to-end tests, with what the tests do to
-// the real panel in it: start it, find its window, click at client
-// coordinates with xdotool, take screenshots and ask the window to close as
-// a window manager would.
+struct xcb_connection_t;
+
+// A private X session for end-to-end tests, set up as a desktop's is: an X
+// server (Xvfb) with a D-Bus session bus and the accessibility bus on it,
+// and what the tests do to the real panel in it: start it, find its window,
+// click at client coordinates with xdotool, take screenshots and ask the
+// window to close as a window manager would.
+//
+// The server never resets under a test: it runs with -noreset, and the
+// session holds a connection to it from the moment it answers. Every process
+// started in the session (through environment(), by the bus or by the window
+// manager) carries the session's mark in its environment, and all of them
+// have ended when the session ends.
 class XSession
 {
 public:
@@ -24,7 +33,9 @@ public:
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
 
-    bool isValid() const { return !m_display.isEmpty(); }
+    // The server, the session bus and the accessibility bus are up; if not,
+    // the test's output has their logs.
+    bool isValid() const { return !m_display.isEmpty() && !m_busAddress.isEmpty(); }
     QString display() const { return m_display; }
     QProcessEnvironment environment() const;
 
@@ -44,6 +55,8 @@ public:
 
     void moveMouse(quint32 window, QPoint clientPosition) const;
     void click(quint32 window, QPoint clientPosition) const;
+    // The pointer to the screen's top left corner, away from every window.
+    void movePointerToCorner() const;
     // Gives the window the input focus. Without a window manager nothing
     // activates a window, and Qt shows tooltips only in an active one.
     void focus(quint32 window) const;
@@ -55,9 +68,9 @@ public:
     // Sends WM_DELETE_WINDOW, the close request of a window manager.
     bool requestClose(quint32 window) const;
 
-    // Starts a D-Bus session bus for the programs started afterwards (KWin
-    // wants one). It ends with the session.
-    bool startSessionBus();
+    // Sets a property of the root window (RESOURCE_MANAGER, as xrdb does at
+    // log-in) and reads it back.
+    bool setRootProperty(const char *name, const QByteArray &value) const;
     // Starts a window manager in the session and waits until it has taken
     // the screen: it names itself on the root window (EWMH's
     // _NET_SUPPORTING_WM_CHECK). Its settings go to a private folder. It is
@@ -75,12 +88,17 @@ public:
 
 private:
     QString startServer();
-    bool serverAnswers(const QString &display) const;
+    bool connectToServer(const QString &display);
     void stopServer();
+    bool startSessionBus();
+    bool startAccessibilityBus() const;
+    void endEverythingStartedInTheSession();
+    QString logOf(const QString &name) const;
 
     std::unique_ptr<QProcess> m_server;
     std::unique_ptr<QProcess> m_windowManager;
     std::unique_ptr<QProcess> m_sessionBus;
+    xcb_connection_t *m_connection = nullptr;
     QString m_busAddress;
     QString m_display;
     QString m_runtimeDir;

@@ -6,10 +6,14 @@
 #include "toolkit/exception.h"
 #include "toolkit/pixelart.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
 
 #include <cstdio>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <cstdlib>
 #include <typeinfo>
 #include <vector>
@@ -122,6 +126,24 @@ std::unique_ptr<TForm1> createMainWindow()
     return std::make_unique<TForm1>();
 }
 
+// Qt 6.4's Wayland client can deadlock while it takes its connection down
+// at exit: its event thread waits in wl_display_read_events for a read that
+// was prepared and is never done, and the destructor waits for that thread,
+// so the process never ends. Once the panel's own objects are gone (the
+// port closed, its lock released), everything left belongs to the
+// connection, which the compositor reclaims when it closes: on Wayland the
+// process ends here, with its exit code, without that teardown.
+int endProcess(int code)
+{
+    if (QGuiApplication::platformName() != u"wayland")
+        return code;
+    std::fflush(nullptr);
+#ifdef __SANITIZE_ADDRESS__
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(code);
+}
+
 } // namespace
 
 int RunPanel(int argc, char **argv, const MainFormFactory &createMainForm)
@@ -146,8 +168,10 @@ int RunPanel(int argc, char **argv, const MainFormFactory &createMainForm)
         form = createMainForm ? createMainForm() : createMainWindow();
     } catch (const std::exception &error) {
         reportStartupFailure(error);
-        return 1;
+        return endProcess(1);
     }
     form->show();
-    return app.exec();
+    const int code = app.exec();
+    form.reset();
+    return endProcess(code);
 }

@@ -1,9 +1,11 @@
-# tervane_add_test(<name> LABEL <unit|integration|e2e> SOURCES <files...> [LIBS <targets...>])
+# tervane_add_test(<name> LABEL <unit|integration|e2e> SOURCES <files...> [LIBS <targets...>]
+#                  [NO_TEST])
 #
 # Builds a Qt Test executable against the project library and registers it
 # with ctest. Every test runs on the offscreen platform with a private
 # XDG_RUNTIME_DIR, and a test function that hangs (a forgotten modal box)
-# fails after a minute instead of blocking the run.
+# fails after a minute instead of blocking the run. NO_TEST builds the
+# executable only, for a test that registers it its own way.
 set(TERVANE_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
 file(MAKE_DIRECTORY ${TERVANE_TEST_RUNTIME_DIR})
 file(CHMOD ${TERVANE_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
@@ -12,11 +14,14 @@ set(TERVANE_TEST_COMMON_ENVIRONMENT
     "QTEST_FUNCTION_TIMEOUT=60000;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
 
 function(tervane_add_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_TEST" "LABEL" "SOURCES;LIBS" ${ARGN})
   qt_add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES MACOSX_BUNDLE OFF)
   target_link_libraries(${name} PRIVATE tervane Qt6::Test ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  if(ARG_NO_TEST)
+    return()
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     LABELS "${ARG_LABEL}"

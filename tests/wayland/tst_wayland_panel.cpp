@@ -252,10 +252,11 @@ void tst_WaylandPanel::hintShowsAndGoesAwayByItself()
         }
         return false;
     };
-    // The pointer enters the window away from every button, then rests on
-    // Exit: its hint comes up by itself and goes again by itself.
+    // The pointer rests in the window away from every button for twice the
+    // hint's delay: no hint. Then it rests on Exit: its hint comes up by
+    // itself and goes again by itself.
     m_session->moveMouse(global(QPoint(20, 100)));
-    QTest::qWait(100);
+    QTest::qWait(1000);
     QVERIFY(!hintShown());
     m_session->moveMouse(global(exitButton));
     QTRY_VERIFY_WITH_TIMEOUT(hintShown(), 10000);
@@ -293,13 +294,15 @@ void tst_WaylandPanel::captionBarMovesTheWindowAndCloseButtonEndsWithZero()
     const qint64 pid = m_panel->processId();
     const QPoint grip = global(QPoint(250, -10));
     const QPoint before = m_window.geometry.topLeft();
-    // Dragged by its caption bar, through the compositor.
+    // Dragged by its caption bar, through the compositor: the press makes
+    // the panel ask for a move, and the compositor's move then holds the
+    // pointer until the release.
     m_session->press(grip);
-    QTest::qWait(200);
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->pointerGrabbed(), 10000);
     m_session->moveMouse(grip + QPoint(30, 20));
     m_session->moveMouse(grip + QPoint(60, 40));
-    QTest::qWait(200);
     m_session->release(grip + QPoint(60, 40));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->pointerGrabbed(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(
         m_session->waitForWindow(pid, title).geometry.topLeft(), before + QPoint(60, 40), 10000);
     m_window = m_session->waitForWindow(pid, title);

@@ -73,6 +73,9 @@ QProcessEnvironment WestonSession::environment() const
     environment.insert(u"XDG_RUNTIME_DIR"_s, m_runtimeDir);
     environment.insert(u"WAYLAND_DISPLAY"_s, u"wayland-tervane"_s);
     environment.insert(u"QT_QPA_PLATFORM"_s, u"wayland"_s);
+    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s,
+                       u"unix:path=%1"_s.arg(QDir(m_runtimeDir).filePath(u"bus"_s)));
+    environment.insert(u"TERVANE_WAYLAND_SESSION"_s, m_runtimeDir);
     environment.remove(u"DISPLAY"_s);
     return environment;
 }
@@ -168,6 +171,12 @@ void WestonSession::release(QPoint global) const
 {
     moveMouse(global);
     request(u"button %1 0"_s.arg(leftButton));
+}
+
+bool WestonSession::pointerGrabbed() const
+{
+    QStringList answer;
+    return request(u"grab"_s, &answer) && answer == QStringList{ u"grab 1"_s };
 }
 
 void WestonSession::click(QPoint global) const

@@ -50,6 +50,8 @@ public:
     void moveMouse(QPoint global) const;
     void press(QPoint global) const;
     void release(QPoint global) const;
+    // A move or resize that a client asked for holds the pointer.
+    bool pointerGrabbed() const;
     void click(QPoint global) const;
     // An evdev key code (KEY_ENTER is 28), pressed and released.
     void typeKey(int code) const;

@@ -17,6 +17,9 @@
  *   motion <x> <y>              the pointer to a global position
  *   button <code> <1|0>         press or release (BTN_LEFT is 272)
  *   key <code> <1|0>            press or release an evdev key code
+ *   grab                        "grab 1" while a grab of the compositor's
+ *                               holds the pointer (a move or resize that a
+ *                               client started), "grab 0" otherwise
  *   close <pid> <title>         the compositor's close request
  *                               (xdg_toplevel.close) to the windows of that
  *                               process with that title, as a taskbar's
@@ -191,6 +194,10 @@ static void handle_request(struct control_client *client, const char *request)
         notify_key(&control->seat, &time, (uint32_t)code,
                    pressed ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED,
                    STATE_UPDATE_AUTOMATIC);
+        reply(client, "ok\n");
+    } else if (strcmp(request, "grab") == 0) {
+        struct weston_pointer *pointer = weston_seat_get_pointer(&control->seat);
+        reply(client, pointer && pointer->grab != &pointer->default_grab ? "grab 1\n" : "grab 0\n");
         reply(client, "ok\n");
     } else if (sscanf(request, "close %d %n", &pid, &title_at) == 1 && title_at > 0) {
         const int closed = close_windows(control, pid, request + title_at);

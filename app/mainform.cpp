@@ -41,6 +41,8 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     font.setPixelSize(StoredLayout::FontPixelHeight);
     setFont(font);
     StoredLayout::CreateControls(*this);
+    // A screen reader reads the status text as labelled by "Status:".
+    Label1->setBuddy(Statelbl);
     // A device that vanished is closed by the serial control; the status line
     // must not go on claiming the connection. The selection stays, so one
     // press of Connect opens the device again once it is back.

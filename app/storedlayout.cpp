@@ -86,6 +86,9 @@ void create(TForm1 &form, const RadioGroup &stored)
     auto *group = new TRadioGroup(&client(form));
     group->setObjectName(QString::fromLatin1(stored.name));
     group->setTitle(QString::fromLatin1(stored.caption));
+    // The caption keeps a blank at each end for the frame line; a screen
+    // reader's name has none.
+    group->setAccessibleName(QString::fromLatin1(stored.caption).trimmed());
     group->setGeometry(stored.bounds);
     group->setColumns(stored.columns);
     group->setItems(stored.items);

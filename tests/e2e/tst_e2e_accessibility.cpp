@@ -31,8 +31,8 @@ private Q_SLOTS:
     void actionsDriveTheBoardAndItsReportsAreHeard();
 
 private:
-    std::unique_ptr<AccessibilitySession> m_access;
     std::unique_ptr<XSession> m_x;
+    std::unique_ptr<AccessibilitySession> m_access;
     std::unique_ptr<PtyBoard> m_board;
     std::unique_ptr<QProcess> m_panel;
     QList<AccessibilitySession::Object> m_tree;
@@ -40,10 +40,11 @@ private:
 
 void tst_E2EAccessibility::initTestCase()
 {
-    m_access = std::make_unique<AccessibilitySession>();
-    QVERIFY2(m_access->isValid(), qPrintable(m_access->errorString()));
+    // The X session comes with its D-Bus session and accessibility bus.
     m_x = std::make_unique<XSession>();
     QVERIFY(m_x->isValid());
+    m_access = std::make_unique<AccessibilitySession>(m_x->environment());
+    QVERIFY2(m_access->isValid(), qPrintable(m_access->errorString()));
     m_board = std::make_unique<PtyBoard>();
     QVERIFY(m_board->isValid());
 
@@ -75,8 +76,8 @@ void tst_E2EAccessibility::cleanupTestCase()
     }
     m_panel.reset();
     m_board.reset();
-    m_x.reset();
     m_access.reset();
+    m_x.reset();
 }
 
 void tst_E2EAccessibility::everyControlHasItsRoleNameAndStates_data()

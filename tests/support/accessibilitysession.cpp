@@ -51,6 +51,21 @@ AccessibilitySession::AccessibilitySession()
         m_error = u"dbus-daemon gave no address"_s;
         return;
     }
+    switchOn();
+}
+
+AccessibilitySession::AccessibilitySession(const QProcessEnvironment &session)
+    : m_address(session.value(u"DBUS_SESSION_BUS_ADDRESS"_s))
+{
+    if (m_address.isEmpty()) {
+        m_error = u"the session has no D-Bus session bus"_s;
+        return;
+    }
+    switchOn();
+}
+
+void AccessibilitySession::switchOn()
+{
     // A desktop session has the accessibility bus before any application
     // starts: asking for its address starts its launcher (D-Bus activation,
     // at-spi2-core's service file). Then switch it on as Orca does.

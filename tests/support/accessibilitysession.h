@@ -8,7 +8,7 @@
 
 #include <memory>
 
-// A private D-Bus session bus with the desktop's accessibility bus on it,
+// A D-Bus session bus with the desktop's accessibility bus on it,
 // switched on the way a screen reader switches it on, and a client that reads
 // and works an application over AT-SPI as the screen reader does
 // (atspi-probe.py, on libatspi like Orca). Applications must start after it,
@@ -38,7 +38,11 @@ public:
         bool checked = false;
     };
 
+    // Starts a session bus of its own.
     AccessibilitySession();
+    // Uses the session bus of that environment (an XSession's), which must
+    // outlive this.
+    explicit AccessibilitySession(const QProcessEnvironment &session);
     ~AccessibilitySession();
     AccessibilitySession(const AccessibilitySession &) = delete;
     AccessibilitySession &operator=(const AccessibilitySession &) = delete;
@@ -64,6 +68,7 @@ public:
     void stopWatching();
 
 private:
+    void switchOn();
     QString runProbe(const QStringList &arguments, QString *error) const;
     void readEvents();
 

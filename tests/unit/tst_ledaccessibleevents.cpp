@@ -160,16 +160,16 @@ int main(int argc, char **argv)
 {
     // The X server and the accessibility bus come before the application,
     // whose bridge looks for the bus only at start-up.
-    std::unique_ptr<AccessibilitySession> access;
     std::unique_ptr<XSession> x;
+    std::unique_ptr<AccessibilitySession> access;
     {
         QCoreApplication starter(argc, argv);
-        access = std::make_unique<AccessibilitySession>();
-        if (!access->isValid())
-            qFatal("%s", qPrintable(access->errorString()));
         x = std::make_unique<XSession>();
         if (!x->isValid())
-            qFatal("Xvfb did not start");
+            qFatal("Xvfb or its session bus did not start");
+        access = std::make_unique<AccessibilitySession>(x->environment());
+        if (!access->isValid())
+            qFatal("%s", qPrintable(access->errorString()));
     }
     const QProcessEnvironment environment = access->environment(x->environment());
     for (const QString &name :

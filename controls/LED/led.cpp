@@ -153,7 +153,11 @@ void TLED::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int, int)
 
 void TLED::announceLEDOn()
 {
-    // Sent before the redraw, so that a failing paint cannot swallow it.
+    // Only while a screen reader listens: Qt would build the LED's accessible
+    // interface for every event, heard or not. Sent before the redraw, so
+    // that a failing paint cannot swallow it.
+    if (!QAccessible::isActive())
+        return;
     QAccessible::State changed;
     changed.checked = true;
     QAccessibleStateChangeEvent event(this, changed);

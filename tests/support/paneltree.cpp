@@ -19,6 +19,8 @@ const QStringList readableRoles { u"push button"_s, u"label"_s, u"check box"_s, 
 QList<ExpectedObject> ExpectedPanelObjects()
 {
     QList<ExpectedObject> objects;
+    // The window, named by its caption.
+    objects.append({ u"frame"_s, u"Tervane Control"_s, { u"resizable"_s }, {}, {}, {} });
     // Speed buttons: named by their hint, worked by Press, never focused.
     for (const QString &hint :
         { u"Connect"_s, u"Disconnect"_s, u"Exit"_s, u"On Relay1"_s, u"Off Relay1"_s, u"On Relay2"_s,
@@ -88,8 +90,9 @@ void CheckEverythingToReadOrWorkIsNamed(const QList<AccessibilitySession::Object
             ++checked;
         }
     }
-    // Eleven buttons, eight labels, the group and its five items, four LEDs.
-    QCOMPARE(checked, 29);
+    // The window, eleven buttons, eight labels, the group and its five items,
+    // four LEDs.
+    QCOMPARE(checked, 30);
 }
 
 void CheckDecorationStaysOut(const QList<AccessibilitySession::Object> &tree)

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void controlsHaveTheirRoleAndName();
     void statusTextIsLabelledByStatusCaption();
     void clientAreaListsEveryControlButTheBevels();
+    void windowIsAFrameHoldingWhatItShows();
 };
 
 void tst_WindowAccessible::init()
@@ -100,6 +101,30 @@ void tst_WindowAccessible::clientAreaListsEveryControlButTheBevels()
             control != form.Bevel1 && control != form.Bevel2, qPrintable(control->objectName()));
         QVERIFY2(!client->child(index)->text(QAccessible::Name).isEmpty(),
             qPrintable(control->objectName()));
+    }
+}
+
+void tst_WindowAccessible::windowIsAFrameHoldingWhatItShows()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QAccessibleInterface *window = accessibleOf(&form);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), u"Tervane Control"_s);
+    // At its stored size it shows the client area alone, in its viewport.
+    QCOMPARE(window->childCount(), 1);
+    QCOMPARE(window->child(0)->object(), form.viewport());
+    QCOMPARE(window->indexOfChild(accessibleOf(form.viewport())), 0);
+    QCOMPARE(form.viewport()->children().contains(form.client()), true);
+
+    // Made smaller than its controls, it shows both scroll bars too.
+    form.resize(200, 100);
+    QTRY_COMPARE(window->childCount(), 3);
+    for (int index = 1; index < 3; ++index) {
+        QAccessibleInterface *container = window->child(index);
+        QCOMPARE(container->childCount(), 1);
+        QCOMPARE(container->child(0)->role(), QAccessible::ScrollBar);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/storedlayout.h"
 #include "controls/LED/led.h"
 #include "toolkit/application.h"
+#include "toolkit/formaccessible.h"
 #include "toolkit/label.h"
 #include "toolkit/radiogroup.h"
 #include "toolkit/timer.h"
@@ -35,12 +36,16 @@ constexpr PortChoice portChoices[] = {
 
 TForm1::TForm1(QWidget *parent) : TForm(parent)
 {
+    // Before anything asks: a screen reader sees the window as a frame.
+    TFormAccessible::install();
     Form1 = this;
     setCaption(QString::fromLatin1(StoredLayout::Caption));
     QFont font(QString::fromLatin1(StoredLayout::FontFamily));
     font.setPixelSize(StoredLayout::FontPixelHeight);
     setFont(font);
     StoredLayout::CreateControls(*this);
+    // A screen reader reads the status text as labelled by "Status:".
+    Label1->setBuddy(Statelbl);
     // A device that vanished is closed by the serial control; the status line
     // must not go on claiming the connection. The selection stays, so one
     // press of Connect opens the device again once it is back.

@@ -65,6 +65,9 @@ void create(TForm1 &form, const SpeedButton &stored)
     button->setObjectName(QString::fromLatin1(stored.name));
     button->setGeometry(stored.bounds);
     button->setHint(QString::fromLatin1(stored.hint));
+    // Every speed button of the window shows its own hint (ShowHint True,
+    // ParentShowHint False).
+    button->setShowHint(true);
     button->setGlyph(QImage(QString::fromLatin1(stored.glyph)), stored.numGlyphs);
     const auto handler = stored.onClick;
     button->setOnClick([&form, handler](QObject *sender) { (form.*handler)(sender); });
@@ -83,6 +86,9 @@ void create(TForm1 &form, const RadioGroup &stored)
     auto *group = new TRadioGroup(&client(form));
     group->setObjectName(QString::fromLatin1(stored.name));
     group->setTitle(QString::fromLatin1(stored.caption));
+    // The caption keeps a blank at each end for the frame line; a screen
+    // reader's name has none.
+    group->setAccessibleName(QString::fromLatin1(stored.caption).trimmed());
     group->setGeometry(stored.bounds);
     group->setColumns(stored.columns);
     group->setItems(stored.items);
@@ -94,6 +100,7 @@ void create(TForm1 &form, const LED &stored)
 {
     auto *led = new TLED(&client(form));
     led->setObjectName(QString::fromLatin1(stored.name));
+    led->setAccessibleName(QString::fromLatin1(stored.accessibleName));
     led->setGeometry(stored.bounds);
     led->setBevelOuter(stored.bevelOuter);
     led->setBevelInner(stored.bevelInner);
@@ -119,11 +126,13 @@ void create(TForm1 &form, const Timer &stored)
     form.*stored.control = timer;
 }
 
-// The four input indicators store the same values.
-LED inputLED(TLED *TForm1::*control, const char *name, int left)
+// The four input indicators store the same values. Each is named by the
+// words of Label3 above it.
+LED inputLED(TLED *TForm1::*control, const char *name, const char *accessibleName, int left)
 {
-    return LED{control, name,  {left, 200, 15, 15}, bvNone, bvNone, 1,       clBtnFace, clRed,
-               clMaroon, clGray, false, false,       true,   ltRound, 0};
+    return LED{control,  name,   accessibleName, {left, 200, 15, 15}, bvNone, bvNone, 1,
+               clBtnFace, clRed, clMaroon,       clGray,             false,  false,  true,
+               ltRound,   0};
 }
 
 } // namespace
@@ -169,10 +178,10 @@ const std::vector<Control> &Controls()
         RadioGroup{&TForm1::ComSetRadio, "ComSetRadio", {8, 8, 329, 33},
                    " Communication Port Setting ",
                    {u"None"_s, u"Com1"_s, u"Com2"_s, u"Com3"_s, u"Com4"_s}, 5, 0},
-        inputLED(&TForm1::LED1, "LED1", 120),
-        inputLED(&TForm1::LED2, "LED2", 200),
-        inputLED(&TForm1::LED3, "LED3", 280),
-        inputLED(&TForm1::LED4, "LED4", 360),
+        inputLED(&TForm1::LED1, "LED1", "Input1", 120),
+        inputLED(&TForm1::LED2, "LED2", "Input2", 200),
+        inputLED(&TForm1::LED3, "LED3", "Input3", 280),
+        inputLED(&TForm1::LED4, "LED4", "Input4", 360),
         Timer{&TForm1::Timer1, "Timer1", &TForm1::Timer1Timer},
     };
     return controls;

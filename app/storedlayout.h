@@ -82,6 +82,7 @@ struct LED
 {
     TLED *TForm1::*control;
     const char *name;
+    const char *accessibleName; // what a screen reader calls it
     QRect bounds;
     TBevelCut bevelOuter;
     TBevelCut bevelInner;

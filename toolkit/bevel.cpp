@@ -1,6 +1,7 @@
 #include "toolkit/bevel.h"
 
 #include "toolkit/color.h"
+#include "toolkit/decoration.h"
 
 #include <QPainter>
 
@@ -8,6 +9,7 @@ TBevel::TBevel(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
+    MarkDecorative(this);
 }
 
 void TBevel::setBevelStyle(Style style)

@@ -3,7 +3,8 @@
 #include <QWidget>
 
 // A box drawn as a sunken (lowered) or raised frame of one-pixel lines in
-// the button shadow and highlight colours. It takes no input.
+// the button shadow and highlight colours. It takes no input and, being
+// pure decoration, stays out of the accessibility tree.
 class TBevel : public QWidget
 {
     Q_OBJECT

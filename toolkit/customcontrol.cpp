@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-TCustomControl::TCustomControl(QWidget *owner) : QWidget(owner), m_canvas(&m_surface)
+TCustomControl::TCustomControl(QWidget *owner) : QWidget(owner), m_canvas(&m_surface), m_hint(this)
 {
     // The surface covers every pixel, so Qt need not clear behind it.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -111,21 +111,4 @@ void TCustomControl::mouseReleaseEvent(QMouseEvent *event)
     if (click && m_onClick)
         RunGuarded([this] { m_onClick(this); });
     event->accept();
-}
-
-void TCustomControl::setHint(const QString &hint)
-{
-    m_hint = hint;
-    updateToolTip();
-}
-
-void TCustomControl::setShowHint(bool show)
-{
-    m_showHint = show;
-    updateToolTip();
-}
-
-void TCustomControl::updateToolTip()
-{
-    setToolTip(m_showHint ? m_hint : QString());
 }

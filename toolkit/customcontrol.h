@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/canvas.h"
+#include "toolkit/hint.h"
 
 #include <QImage>
 #include <QWidget>
@@ -53,10 +54,10 @@ public:
     const TNotifyEvent &OnClick() const { return m_onClick; }
     void setOnClick(TNotifyEvent handler) { m_onClick = std::move(handler); }
 
-    QString Hint() const { return m_hint; }
-    void setHint(const QString &hint);
-    bool ShowHint() const { return m_showHint; }
-    void setShowHint(bool show);
+    QString Hint() const { return m_hint.text(); }
+    void setHint(const QString &hint) { m_hint.setText(hint); }
+    bool ShowHint() const { return m_hint.shown(); }
+    void setShowHint(bool show) { m_hint.setShown(show); }
 
 protected:
     // Draws the control on Canvas(). The default draws nothing.
@@ -74,13 +75,11 @@ protected:
 
 private:
     void ensureSurface();
-    void updateToolTip();
 
     QImage m_surface;
     TCanvas m_canvas;
     TNotifyEvent m_onClick;
-    QString m_hint;
-    bool m_showHint = false;
+    THint m_hint;
     bool m_beingCreated = false;
     bool m_erasePending = false;
     bool m_showingSurfaceOnly = false;

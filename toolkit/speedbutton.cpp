@@ -7,16 +7,9 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
-namespace {
-
-constexpr int hintDisplayMilliseconds = 2500;
-
-} // namespace
-
-TSpeedButton::TSpeedButton(QWidget *parent) : QAbstractButton(parent)
+TSpeedButton::TSpeedButton(QWidget *parent) : QAbstractButton(parent), m_hint(this)
 {
     setFocusPolicy(Qt::NoFocus);
-    setToolTipDuration(hintDisplayMilliseconds);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_onClick)
             RunGuarded([this] { m_onClick(this); });

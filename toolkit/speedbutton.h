@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/hint.h"
+
 #include <QAbstractButton>
 #include <QImage>
 
@@ -9,7 +11,8 @@
 // shows a picture centred on its face and no caption. The picture is a
 // bitmap of NumGlyphs cells side by side (the first for the enabled button,
 // the second, when there is one, for the disabled button) whose bottom-left
-// pixel colour is transparent. Its hint shows while the pointer rests on it.
+// pixel colour is transparent. Its hint names it: a screen reader reads the
+// hint as the button's name and works it through its Press action.
 class TSpeedButton : public QAbstractButton
 {
     Q_OBJECT
@@ -24,8 +27,10 @@ public:
     // The cell drawn now, with its transparent pixels cleared.
     QImage currentGlyph() const;
 
-    QString Hint() const { return toolTip(); }
-    void setHint(const QString &hint) { setToolTip(hint); }
+    QString Hint() const { return m_hint.text(); }
+    void setHint(const QString &hint) { m_hint.setText(hint); }
+    bool ShowHint() const { return m_hint.shown(); }
+    void setShowHint(bool show) { m_hint.setShown(show); }
 
     void setOnClick(Handler handler) { m_onClick = std::move(handler); }
 
@@ -35,6 +40,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    THint m_hint;
     QImage m_glyph;
     int m_numGlyphs = 1;
     Handler m_onClick;

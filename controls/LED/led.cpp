@@ -1,11 +1,18 @@
 #include "controls/LED/led.h"
 
+#include "controls/LED/ledaccessible.h"
 #include "toolkit/timer.h"
+
+#include <QAccessible>
 
 #include <climits>
 
 TLED::TLED(QWidget *owner) : TCustomControl(owner)
 {
+    [[maybe_unused]] static const bool accessibleFactoryInstalled = [] {
+        QAccessible::installFactory(&TLEDAccessible::create);
+        return true;
+    }();
     // Nothing may paint until the control is complete.
     setBeingCreated(true);
     resize(15, 15);
@@ -55,6 +62,7 @@ void TLED::SetLEDFlag(int index, bool value)
         if (value == m_ledOn)
             return;
         m_ledOn = value;
+        announceLEDOn();
         redrawNow();
         break;
     case 2:
@@ -125,6 +133,7 @@ void TLED::setLEDInterval(TInterval value)
 void TLED::toggle()
 {
     m_ledOn = !m_ledOn;
+    announceLEDOn();
     redrawNow();
     if (m_onChange)
         m_onChange(this, m_ledOn);
@@ -140,4 +149,17 @@ void TLED::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int, int)
     if (button != Qt::LeftButton || !m_toggleOnClick)
         return;
     toggle();
+}
+
+void TLED::announceLEDOn()
+{
+    // Only while a screen reader listens: Qt would build the LED's accessible
+    // interface for every event, heard or not. Sent before the redraw, so
+    // that a failing paint cannot swallow it.
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }

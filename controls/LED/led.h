@@ -22,6 +22,8 @@ using TOnChange = std::function<void(QObject *Sender, bool IsOn)>;
 // LEDInterval is not 0. With ToggleOnClick set a left press inverts LEDOn.
 // OnChange reports the changes the LED makes itself (a blink, a press), never
 // a write of LEDOn. BevelInset is always the total width of the bevels drawn.
+// A screen reader sees a check box, checked while LEDOn is set, and hears of
+// every change of LEDOn (TLEDAccessible).
 class TLED : public TCustomControl
 {
     Q_OBJECT
@@ -73,10 +75,13 @@ protected:
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
 
 private:
+    friend class TLEDAccessible;
+
     void SetLEDFlag(int index, bool value);
     void SetLEDCol(int index, TColor value);
     void BlinkTick(QObject *Sender);
     void toggle();
+    void announceLEDOn();
     void updateBevelInset();
     void DrawBevels(TCanvas &canvas) const;
 

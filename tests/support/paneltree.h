@@ -1,0 +1,46 @@
+#pragma once
+
+#include "accessibilitysession.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+
+class PtyBoard;
+
+// The panel's controls as a screen reader finds them at start: role and
+// name as AT-SPI gives them, states each has and lacks, its actions and its
+// relations.
+struct ExpectedObject {
+    QString role;
+    QString name;
+    QStringList states;
+    QStringList absentStates;
+    QStringList actions;
+    QStringList relations;
+};
+Q_DECLARE_METATYPE(ExpectedObject)
+
+QList<ExpectedObject> ExpectedPanelObjects();
+
+// What the tests on X11 and on Wayland check of the panel's tree; each
+// fails the running test function with QTest's macros.
+
+// The object with the expected role and name is there with those states,
+// actions and relations.
+void CheckObject(const QList<AccessibilitySession::Object> &tree, const ExpectedObject &expected);
+// Every object a screen reader reads out or lets the user work has a name.
+void CheckEverythingToReadOrWorkIsNamed(const QList<AccessibilitySession::Object> &tree);
+// No bevel is left: every filler holds something, and the client area holds
+// the 24 controls that are not bevels.
+void CheckDecorationStaysOut(const QList<AccessibilitySession::Object> &tree);
+// Chooses Com1, presses Connect and On Relay2 by their actions, sees "2"
+// reach the board and hears Input2 checked when the board reports input 2
+// on, and unchecked when it reports it off.
+void CheckActionsDriveTheBoardAndReportsAreHeard(
+    AccessibilitySession &access, qint64 pid, PtyBoard &board);
+
+// The object of the tree with this role and name, or null.
+const AccessibilitySession::Object *FindObject(
+    const QList<AccessibilitySession::Object> &tree, const QString &role, const QString &name);

@@ -1,0 +1,11 @@
+#pragma once
+
+class QObject;
+class QWidget;
+
+// Decoration is what a screen reader passes over: a bevel, a frame line. A
+// widget marked decorative is drawn as before but stays out of the
+// accessibility tree: the plain container that holds it (a QWidget such as
+// the window's client area) does not list it among its children.
+void MarkDecorative(QWidget *widget);
+bool IsDecorative(const QObject *object);

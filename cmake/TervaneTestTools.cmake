@@ -15,7 +15,7 @@ endfunction()
 
 foreach(tool
     "Xvfb;xvfb" "xdotool;xdotool" "import;imagemagick" "xprop;x11-utils" "xwininfo;x11-utils"
-    "xauth;xauth" "dbus-daemon;dbus-daemon" "dbus-launch;dbus-x11"
+    "xauth;xauth" "dbus-daemon;dbus-daemon" "dbus-send;dbus-bin" "dbus-launch;dbus-x11"
     "at-spi-bus-launcher;at-spi2-core" "openbox;openbox" "kwin_x11;kwin-x11" "wmctrl;wmctrl"
     "weston;weston" "weston-screenshooter;weston" "setpriv;util-linux"
     "desktop-file-validate;desktop-file-utils" "appstreamcli;appstream" "man;man-db")

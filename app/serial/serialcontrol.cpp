@@ -43,7 +43,8 @@ QString ControlErrorText(const QString &description)
 TMSComm::TMSComm(QObject *owner) : QObject(owner)
 {
     connect(&m_port, &QSerialPort::errorOccurred, this, &TMSComm::onPortError);
-    connect(&m_port, &QIODevice::readyRead, this, &TMSComm::takeInput);
+    connect(&m_port, &QIODevice::readyRead, this, &TMSComm::onReadyRead);
+    connect(&m_watch, &DeviceWatch::hungUp, this, &TMSComm::closeAsGone);
 }
 
 TMSComm::~TMSComm()
@@ -153,6 +154,7 @@ void TMSComm::open()
         m_port.close();
         throw;
     }
+    m_watch.watch(m_port.handle());
 }
 
 void TMSComm::refuseUnresolved(const ResolvedDevice &device)
@@ -221,6 +223,8 @@ void TMSComm::applyModemLines()
 
 void TMSComm::close()
 {
+    m_watch.stop();
+    m_checkPending = false;
     if (m_port.isOpen()) {
         // Bytes already handed to TransmitData still leave before the port
         // closes. A device that fails meanwhile is closed anyway: that is
@@ -264,6 +268,13 @@ void TMSComm::takeInput()
     }
 }
 
+void TMSComm::onReadyRead()
+{
+    takeInput();
+    if (m_inputStart < m_input.size() || !m_pendingFailure.isEmpty())
+        Q_EMIT inputWaiting();
+}
+
 void TMSComm::onPortError(QSerialPort::SerialPortError error)
 {
     if (!m_port.isOpen() || m_closing)
@@ -276,13 +287,51 @@ void TMSComm::onPortError(QSerialPort::SerialPortError error)
     default:
         return;
     }
+    // QSerialPort reports this from inside its own read or write handler.
+    // The device is looked at once that handler has returned, and only once
+    // for any number of errors until then.
+    if (m_checkPending)
+        return;
+    m_checkPending = true;
+    QMetaObject::invokeMethod(this, &TMSComm::checkDevice, Qt::QueuedConnection);
+}
+
+void TMSComm::checkDevice()
+{
+    if (!m_checkPending)
+        return;
+    m_checkPending = false;
+    if (!m_port.isOpen())
+        return;
+    if (m_watch.hasHungUp() || DeviceWatch::HasHungUp(m_port.handle())) {
+        closeAsGone();
+        return;
+    }
+    // The line is up. Qt 6.4 reads a wake-up whose bytes another reader took
+    // as an error with whatever errno an earlier call left; taken for
+    // EAGAIN, it also switched reading off, and setting the read buffer size
+    // switches it on again.
+    m_port.clearError();
+    m_port.setReadBufferSize(m_port.readBufferSize());
+}
+
+void TMSComm::closeAsGone()
+{
+    if (!m_port.isOpen() || m_closing)
+        return;
     // Left open, a failed device reports the same error again and again, as
     // fast as the event loop turns. Close it now and tell the operator once.
     const QString label = portLabel();
-    m_port.close();
+    m_watch.stop();
+    m_checkPending = false;
+    {
+        const QScopedValueRollback<bool> closing(m_closing, true);
+        m_port.close();
+    }
     m_pendingFailure = u"%1 is gone: the device was removed or closed; connect again when it "
                        u"is back"_s.arg(label);
     Q_EMIT deviceGone();
+    Q_EMIT inputWaiting();
 }
 
 void TMSComm::raisePendingFailure()

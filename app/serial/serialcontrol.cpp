@@ -2,6 +2,7 @@
 
 #include "app/serial/linesettings.h"
 #include "app/serial/portdevice.h"
+#include "app/serial/serialdevices.h"
 #include "toolkit/exception.h"
 
 #include <QFileInfo>
@@ -55,6 +56,14 @@ TMSComm::~TMSComm()
 void TMSComm::refuse(const QString &what) const
 {
     throw Exception(ControlErrorText(what));
+}
+
+void TMSComm::refuseWithAdvice(const QString &what) const
+{
+    // The operator is pointed at the devices that are there: the fix is most
+    // often TERVANE_COMn set to one of them.
+    refuse(
+        ControlErrorText(what) + u".\n"_s + SerialDevicesAdvice(m_commPort, SerialDevicesHere()));
 }
 
 QString TMSComm::portLabel() const
@@ -173,18 +182,20 @@ void TMSComm::refuseUnresolved(const ResolvedDevice &device)
         refuse(u"%1 cannot be locked: its name is too long for a lock file (at most 250 bytes "
                u"after /dev/)"_s.arg(label));
     case ResolvedDevice::Multiplexer:
-        refuse(u"%1 is not a serial device (it is the pseudo-terminal multiplexer: each opening "
-               u"makes a new pseudo-terminal with nothing on its other end)"_s.arg(label));
+        refuseWithAdvice(
+            u"%1 is not a serial device (it is the pseudo-terminal multiplexer: each opening "
+            u"makes a new pseudo-terminal with nothing on its other end)"_s.arg(label));
     case ResolvedDevice::Unusable:
-        refuse(u"%1 could not be opened: %2"_s.arg(label, device.reason));
+        refuseWithAdvice(u"%1 could not be opened: %2"_s.arg(label, device.reason));
     }
     refuse(u"%1 could not be opened"_s.arg(label));
 }
 
 void TMSComm::refuseMissing()
 {
-    refuse(u"%1 does not exist: check that the board's cable or adapter is plugged in, or set "
-           u"TERVANE_COM%2 to its device"_s.arg(portLabel(), QString::number(m_commPort)));
+    refuseWithAdvice(
+        u"%1 does not exist: check that the board's cable or adapter is plugged in, or set "
+        u"TERVANE_COM%2 to its device"_s.arg(portLabel(), QString::number(m_commPort)));
 }
 
 void TMSComm::refuseOpen()
@@ -202,9 +213,9 @@ void TMSComm::refuseOpen()
         refuse(u"%1 is in use by another program: close that program and connect again"_s.arg(
                 label));
     case QSerialPort::UnsupportedOperationError:
-        refuse(u"%1 is not a serial device (%2)"_s.arg(label, reason));
+        refuseWithAdvice(u"%1 is not a serial device (%2)"_s.arg(label, reason));
     default:
-        refuse(u"%1 could not be opened: %2"_s.arg(label, reason));
+        refuseWithAdvice(u"%1 could not be opened: %2"_s.arg(label, reason));
     }
 }
 

@@ -93,6 +93,7 @@ private:
     void raisePendingFailure();
     QString portLabel() const;
     [[noreturn]] void refuse(const QString &what) const;
+    [[noreturn]] void refuseWithAdvice(const QString &what) const;
     [[noreturn]] void refuseUnresolved(const ResolvedDevice &device);
     [[noreturn]] void refuseMissing();
     [[noreturn]] void refuseOpen();

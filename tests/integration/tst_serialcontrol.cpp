@@ -1,4 +1,5 @@
 #include "app/serial/serialcontrol.h"
+#include "app/serial/serialdevices.h"
 #include "ptyboard.h"
 #include "toolkit/exception.h"
 
@@ -44,6 +45,13 @@ QString failureOf(const std::function<void()> &use)
         return error.message();
     }
     return QString();
+}
+
+// A refusal that points the operator at the serial devices present: its own
+// text, then on a line of its own the advice on this computer's devices.
+QString withDeviceAdvice(const QString &refusal, int port = 1)
+{
+    return refusal + u".\n"_s + SerialDevicesAdvice(port, SerialDevicesHere());
 }
 
 // Lets the event loop move bytes between the device and QSerialPort.
@@ -248,6 +256,7 @@ void tst_SerialControl::openFailures()
         message.replace(u"<regular file>"_s, device);
     }
     qputenv("TERVANE_COM1", device.toLocal8Bit());
+    message = withDeviceAdvice(message);
     TMSComm serial;
     QCOMPARE(failureOf([&] { openLikeConnect(serial); }), message);
     QVERIFY(!serial.PortOpen());
@@ -498,14 +507,14 @@ void tst_SerialControl::messagesShowPathsExactly()
     TMSComm holder;
     QString expected;
     if (fault == u"missing") {
-        expected = u"Com1 ("_s + shownPath
+        expected = withDeviceAdvice(u"Com1 ("_s + shownPath
             + u") does not exist: check that the board's cable or adapter is plugged in, "
-              u"or set TERVANE_COM1 to its device"_s;
+              u"or set TERVANE_COM1 to its device"_s);
     } else if (fault == u"regular file") {
         QFile file(shownPath);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        expected = u"Com1 ("_s + shownPath
-            + u") is not a serial device (Inappropriate ioctl for device)"_s;
+        expected = withDeviceAdvice(u"Com1 ("_s + shownPath
+            + u") is not a serial device (Inappropriate ioctl for device)"_s);
     } else {
         QVERIFY(makeLink(path, board->path()));
         const QString label
@@ -644,6 +653,8 @@ void tst_SerialControl::deviceNames()
     const QString canonical = QFileInfo(QFile::decodeName(path)).canonicalFilePath();
     message.replace(u"<which>"_s,
                     canonical == QFile::decodeName(path) ? QString() : u", which is "_s + canonical);
+    if (message.contains(u" does not exist: "_s) || message.contains(u" is not a serial device "_s))
+        message = withDeviceAdvice(message);
     QCOMPARE(failure, message);
     QCOMPARE(serial.PortOpen(), message.isEmpty());
     if (!message.isEmpty())

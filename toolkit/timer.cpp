@@ -5,6 +5,9 @@
 #include <QScopedValueRollback>
 #include <QTimerEvent>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 constexpr qint64 nsPerMs = 1000 * 1000;
@@ -71,9 +74,14 @@ void TTimer::armAfter(qint64 nowNs)
     const qint64 sinceStart = qMax(nowNs, m_lastTickNs) - m_periodStartNs;
     m_nextTickNs = m_periodStartNs + (sinceStart / periodNs + 1) * periodNs;
     // Qt's precise timers count whole milliseconds from now and never fire
-    // early: rounding up lands the tick on its instant or just after it.
+    // early: rounding up lands the tick on its instant or within a
+    // millisecond after it, as a free-running Qt timer's ticks land. An
+    // instant less than a millisecond away (a wake just before it) would
+    // come a whole millisecond late, after bytes that the free-running poll
+    // would not have seen yet: that tick comes from the next turn of the
+    // event loop and waits out the rest itself.
     const qint64 waitNs = m_nextTickNs - m_clock.nsecsElapsed();
-    const int waitMs = waitNs > 0 ? int((waitNs + nsPerMs - 1) / nsPerMs) : 0;
+    const int waitMs = waitNs >= nsPerMs ? int((waitNs + nsPerMs - 1) / nsPerMs) : 0;
     m_timer.start(waitMs, Qt::PreciseTimer, this);
 }
 
@@ -84,6 +92,9 @@ void TTimer::timerEvent(QTimerEvent *event)
         return;
     }
     m_timer.stop();
+    const qint64 earlyNs = m_nextTickNs - m_clock.nsecsElapsed();
+    if (earlyNs > 0)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(earlyNs));
     m_lastTickNs = m_nextTickNs;
     {
         const QScopedValueRollback<bool> inHandler(m_inHandler, true);

@@ -165,14 +165,15 @@ void tst_Timer::wakeArmsTheNextGridInstantOnce()
     QTRY_COMPARE_WITH_TIMEOUT(ticks.size(), std::size_t(1), 2000);
     QTest::qWait(37);
     const qint64 start = timer.periodStartNs();
-    const qint64 wokenAt = timer.clockNs();
+    const qint64 beforeWake = timer.clockNs();
     timer.wake();
+    const qint64 afterWake = timer.clockNs();
     const qint64 armed = timer.nextTickNs();
     const int armedId = timer.timerId();
-    // The next instant of the same grid: after now, and not a later one.
+    // The next instant of the same grid: after the wake, and not a later one.
     QCOMPARE((armed - start) % (10 * ms), qint64(0));
-    QVERIFY(armed > wokenAt);
-    QVERIFY(armed <= wokenAt + 10 * ms);
+    QVERIFY(armed > beforeWake);
+    QVERIFY(armed <= afterWake + 10 * ms);
     // Waking an armed timer again changes nothing.
     timer.wake();
     timer.wake();

@@ -53,6 +53,10 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
         Statelbl->setCaption(u"Disconnected"_s);
         Statelbl->setFontColor(clRed);
     });
+    // A tick that finds nothing waiting lets Timer1 sleep; bytes or a failure
+    // wake it for the next instant of its 10 ms grid, where the free-running
+    // poll would have read them.
+    connect(MSComm1, &TMSComm::inputWaiting, Timer1, &TTimer::wake);
     setClientSize(StoredLayout::ClientSize.width(), StoredLayout::ClientSize.height());
     placeFrameAt(StoredLayout::FramePosition.x(), StoredLayout::FramePosition.y());
 }
@@ -123,8 +127,11 @@ void TForm1::Timer1Timer(QObject *)
     // a failing first tick moves the timer from 1000 ms to 10 ms.
     Timer1->setInterval(10);
     MSComm1->setInputLen(BoardProtocol::FrameLength);
-    if (MSComm1->InBufferCount() == 0)
+    if (MSComm1->InBufferCount() == 0) {
+        // Until something arrives, every tick would find the same nothing.
+        Timer1->sleep();
         return;
+    }
     const QByteArray frame = MSComm1->ReceiveData().toString().toLatin1();
     const std::optional<BoardProtocol::Report> report = BoardProtocol::DecodeFrame(frame);
     if (!report)

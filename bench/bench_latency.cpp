@@ -5,7 +5,10 @@
 // (the tick that read it) and until R1lbl paints it. Run with
 // QT_QPA_PLATFORM=offscreen.
 //
-//   bench_latency [--reports N] [--seed S]
+// With --free-running Timer1 is woken after every tick, as the poll of old
+// that never slept, for a side-by-side figure.
+//
+//   bench_latency [--reports N] [--seed S] [--free-running]
 #include "app/mainform.h"
 #include "app/serial/serialcontrol.h"
 #include "benchapplication.h"
@@ -102,6 +105,9 @@ int main(int argc, char **argv)
     app.setQuitOnLastWindowClosed(false);
     const long reports = argument(argc, argv, "--reports", 1000);
     const auto seed = static_cast<unsigned>(argument(argc, argv, "--seed", 1));
+    bool freeRunning = false;
+    for (int i = 1; i < argc; ++i)
+        freeRunning = freeRunning || std::strcmp(argv[i], "--free-running") == 0;
 
     PtyBoard board;
     if (!board.isValid()) {
@@ -110,6 +116,8 @@ int main(int argc, char **argv)
     }
     TForm1 form;
     ConnectAndAwaitPolling(form, board);
+    app.watch(&form);
+    app.setFreeRunning(freeRunning);
 
     std::atomic<qint64> sentAt { 0 };
     std::atomic<int> handled { 0 };
@@ -142,7 +150,8 @@ int main(int argc, char **argv)
         std::printf("%s_p50_ms=%.3f %s_p99_ms=%.3f %s_max_ms=%.3f ", what, Percentile(ms, 0.5),
             what, Percentile(ms, 0.99), what, Percentile(ms, 1.0));
     };
-    std::printf("reports=%zu lost=%ld ", watch.paintMs.size(), lost.load());
+    std::printf("poll=%s reports=%zu lost=%ld ", freeRunning ? "free-running" : "sleeping",
+        watch.paintMs.size(), lost.load());
     report("caption", watch.captionMs);
     report("paint", watch.paintMs);
     std::printf("\n");

@@ -138,6 +138,9 @@ int callgrindTicks(long ticks, bool realTimer)
     } else {
         panel.form->Timer1->setEnabled(true);
         app->watch(panel.form.get());
+        // An idle Timer1 sleeps; this counts what a tick that finds nothing
+        // costs, so it is kept ticking.
+        app->setFreeRunning(true);
         // The first tick moves the timer from 1000 ms to 10 ms.
         while (app->ticks() < 2)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

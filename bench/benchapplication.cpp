@@ -53,5 +53,7 @@ bool BenchApplication::notify(QObject *receiver, QEvent *event)
         ++m_framesRead;
         m_bytesRead += read;
     }
+    if (m_freeRunning)
+        m_form->Timer1->wake();
     return handled;
 }

@@ -24,6 +24,10 @@ public:
     // Starts counting the ticks of this window's Timer1.
     void watch(TForm1 *form);
 
+    // Wakes Timer1 after every tick, so that it never sleeps: the poll of
+    // old, every 10 ms on the same grid, for side-by-side figures.
+    void setFreeRunning(bool freeRunning) { m_freeRunning = freeRunning; }
+
     qint64 ticks() const { return m_ticks; }
     qint64 framesRead() const { return m_framesRead; }
     qint64 bytesRead() const { return m_bytesRead; }
@@ -34,6 +38,7 @@ private:
     bool isPollTimer(QObject *receiver, QEvent *event) const;
 
     TForm1 *m_form = nullptr;
+    bool m_freeRunning = false;
     qint64 m_ticks = 0;
     qint64 m_framesRead = 0;
     qint64 m_bytesRead = 0;

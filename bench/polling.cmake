@@ -7,7 +7,7 @@ set_target_properties(tervane_bench_support PROPERTIES AUTOMOC ON)
 target_include_directories(tervane_bench_support PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tervane_bench_support PUBLIC tervane tervane_test_support)
 
-foreach(bench bench_latency bench_drain)
+foreach(bench bench_latency bench_drain bench_split)
   qt_add_executable(${bench} ${CMAKE_CURRENT_LIST_DIR}/${bench}.cpp)
   set_target_properties(${bench} PROPERTIES MACOSX_BUNDLE OFF)
   target_link_libraries(${bench} PRIVATE tervane_bench_support)

@@ -2,11 +2,22 @@
 
 #include "toolkit/exception.h"
 
+#include <QScopedValueRollback>
 #include <QTimerEvent>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr qint64 nsPerMs = 1000 * 1000;
+
+} // namespace
 
 TTimer::TTimer(QObject *owner)
     : QObject(owner)
 {
+    m_clock.start();
     restart();
 }
 
@@ -29,8 +40,49 @@ void TTimer::setEnabled(bool enabled)
 void TTimer::restart()
 {
     m_timer.stop();
-    if (m_enabled && m_interval > 0)
-        m_timer.start(m_interval, Qt::PreciseTimer, this);
+    m_sleeping = false;
+    if (!m_enabled || m_interval <= 0)
+        return;
+    m_periodStartNs = m_clock.nsecsElapsed();
+    m_lastTickNs = m_periodStartNs;
+    armAfter(m_periodStartNs);
+}
+
+void TTimer::sleep()
+{
+    m_sleeping = true;
+    if (!m_inHandler)
+        m_timer.stop();
+}
+
+void TTimer::wake()
+{
+    if (!m_sleeping)
+        return;
+    m_sleeping = false;
+    // A tick in progress arms the next one itself when its handler returns.
+    if (m_inHandler || !m_enabled || m_interval <= 0)
+        return;
+    armAfter(m_clock.nsecsElapsed());
+}
+
+void TTimer::armAfter(qint64 nowNs)
+{
+    // The first grid instant after now and after the last tick: ticks that a
+    // busy event loop missed are skipped, not made up in a rush.
+    const qint64 periodNs = qint64(m_interval) * nsPerMs;
+    const qint64 sinceStart = qMax(nowNs, m_lastTickNs) - m_periodStartNs;
+    m_nextTickNs = m_periodStartNs + (sinceStart / periodNs + 1) * periodNs;
+    // Qt's precise timers count whole milliseconds from now and never fire
+    // early: rounding up lands the tick on its instant or within a
+    // millisecond after it, as a free-running Qt timer's ticks land. An
+    // instant less than a millisecond away (a wake just before it) would
+    // come a whole millisecond late, after bytes that the free-running poll
+    // would not have seen yet: that tick comes from the next turn of the
+    // event loop and waits out the rest itself.
+    const qint64 waitNs = m_nextTickNs - m_clock.nsecsElapsed();
+    const int waitMs = waitNs >= nsPerMs ? int((waitNs + nsPerMs - 1) / nsPerMs) : 0;
+    m_timer.start(waitMs, Qt::PreciseTimer, this);
 }
 
 void TTimer::timerEvent(QTimerEvent *event)
@@ -39,6 +91,24 @@ void TTimer::timerEvent(QTimerEvent *event)
         QObject::timerEvent(event);
         return;
     }
-    if (m_onTimer)
-        RunGuarded([this] { m_onTimer(this); });
+    m_timer.stop();
+    const qint64 earlyNs = m_nextTickNs - m_clock.nsecsElapsed();
+    if (earlyNs > 0)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(earlyNs));
+    m_lastTickNs = m_nextTickNs;
+    {
+        const QScopedValueRollback<bool> inHandler(m_inHandler, true);
+        if (m_onTimer)
+            RunGuarded([this] { m_onTimer(this); });
+    }
+    // The handler may have let the timer sleep (also just after it restarted
+    // the period), restarted or stopped it; otherwise the next tick is armed
+    // from the grid.
+    if (m_sleeping) {
+        m_timer.stop();
+        return;
+    }
+    if (m_timer.isActive() || !m_enabled || m_interval <= 0)
+        return;
+    armAfter(m_clock.nsecsElapsed());
 }

@@ -2,6 +2,7 @@
 
 #include "app/serial/linesettings.h"
 #include "app/serial/portdevice.h"
+#include "app/serial/serialdevices.h"
 #include "toolkit/exception.h"
 
 #include <QFileInfo>
@@ -43,7 +44,8 @@ QString ControlErrorText(const QString &description)
 TMSComm::TMSComm(QObject *owner) : QObject(owner)
 {
     connect(&m_port, &QSerialPort::errorOccurred, this, &TMSComm::onPortError);
-    connect(&m_port, &QIODevice::readyRead, this, &TMSComm::takeInput);
+    connect(&m_port, &QIODevice::readyRead, this, &TMSComm::onReadyRead);
+    connect(&m_watch, &DeviceWatch::hungUp, this, &TMSComm::closeAsGone);
 }
 
 TMSComm::~TMSComm()
@@ -54,6 +56,14 @@ TMSComm::~TMSComm()
 void TMSComm::refuse(const QString &what) const
 {
     throw Exception(ControlErrorText(what));
+}
+
+void TMSComm::refuseWithAdvice(const QString &what) const
+{
+    // The operator is pointed at the devices that are there: the fix is most
+    // often TERVANE_COMn set to one of them.
+    refuse(
+        ControlErrorText(what) + u".\n"_s + SerialDevicesAdvice(m_commPort, SerialDevicesHere()));
 }
 
 QString TMSComm::portLabel() const
@@ -153,6 +163,7 @@ void TMSComm::open()
         m_port.close();
         throw;
     }
+    m_watch.watch(m_port.handle());
 }
 
 void TMSComm::refuseUnresolved(const ResolvedDevice &device)
@@ -171,18 +182,20 @@ void TMSComm::refuseUnresolved(const ResolvedDevice &device)
         refuse(u"%1 cannot be locked: its name is too long for a lock file (at most 250 bytes "
                u"after /dev/)"_s.arg(label));
     case ResolvedDevice::Multiplexer:
-        refuse(u"%1 is not a serial device (it is the pseudo-terminal multiplexer: each opening "
-               u"makes a new pseudo-terminal with nothing on its other end)"_s.arg(label));
+        refuseWithAdvice(
+            u"%1 is not a serial device (it is the pseudo-terminal multiplexer: each opening "
+            u"makes a new pseudo-terminal with nothing on its other end)"_s.arg(label));
     case ResolvedDevice::Unusable:
-        refuse(u"%1 could not be opened: %2"_s.arg(label, device.reason));
+        refuseWithAdvice(u"%1 could not be opened: %2"_s.arg(label, device.reason));
     }
     refuse(u"%1 could not be opened"_s.arg(label));
 }
 
 void TMSComm::refuseMissing()
 {
-    refuse(u"%1 does not exist: check that the board's cable or adapter is plugged in, or set "
-           u"TERVANE_COM%2 to its device"_s.arg(portLabel(), QString::number(m_commPort)));
+    refuseWithAdvice(
+        u"%1 does not exist: check that the board's cable or adapter is plugged in, or set "
+        u"TERVANE_COM%2 to its device"_s.arg(portLabel(), QString::number(m_commPort)));
 }
 
 void TMSComm::refuseOpen()
@@ -200,9 +213,9 @@ void TMSComm::refuseOpen()
         refuse(u"%1 is in use by another program: close that program and connect again"_s.arg(
                 label));
     case QSerialPort::UnsupportedOperationError:
-        refuse(u"%1 is not a serial device (%2)"_s.arg(label, reason));
+        refuseWithAdvice(u"%1 is not a serial device (%2)"_s.arg(label, reason));
     default:
-        refuse(u"%1 could not be opened: %2"_s.arg(label, reason));
+        refuseWithAdvice(u"%1 could not be opened: %2"_s.arg(label, reason));
     }
 }
 
@@ -221,6 +234,8 @@ void TMSComm::applyModemLines()
 
 void TMSComm::close()
 {
+    m_watch.stop();
+    m_checkPending = false;
     if (m_port.isOpen()) {
         // Bytes already handed to TransmitData still leave before the port
         // closes. A device that fails meanwhile is closed anyway: that is
@@ -264,6 +279,13 @@ void TMSComm::takeInput()
     }
 }
 
+void TMSComm::onReadyRead()
+{
+    takeInput();
+    if (m_inputStart < m_input.size() || !m_pendingFailure.isEmpty())
+        Q_EMIT inputWaiting();
+}
+
 void TMSComm::onPortError(QSerialPort::SerialPortError error)
 {
     if (!m_port.isOpen() || m_closing)
@@ -276,13 +298,51 @@ void TMSComm::onPortError(QSerialPort::SerialPortError error)
     default:
         return;
     }
+    // QSerialPort reports this from inside its own read or write handler.
+    // The device is looked at once that handler has returned, and only once
+    // for any number of errors until then.
+    if (m_checkPending)
+        return;
+    m_checkPending = true;
+    QMetaObject::invokeMethod(this, &TMSComm::checkDevice, Qt::QueuedConnection);
+}
+
+void TMSComm::checkDevice()
+{
+    if (!m_checkPending)
+        return;
+    m_checkPending = false;
+    if (!m_port.isOpen())
+        return;
+    if (m_watch.hasHungUp() || DeviceWatch::HasHungUp(m_port.handle())) {
+        closeAsGone();
+        return;
+    }
+    // The line is up. Qt 6.4 reads a wake-up whose bytes another reader took
+    // as an error with whatever errno an earlier call left; taken for
+    // EAGAIN, it also switched reading off, and setting the read buffer size
+    // switches it on again.
+    m_port.clearError();
+    m_port.setReadBufferSize(m_port.readBufferSize());
+}
+
+void TMSComm::closeAsGone()
+{
+    if (!m_port.isOpen() || m_closing)
+        return;
     // Left open, a failed device reports the same error again and again, as
     // fast as the event loop turns. Close it now and tell the operator once.
     const QString label = portLabel();
-    m_port.close();
+    m_watch.stop();
+    m_checkPending = false;
+    {
+        const QScopedValueRollback<bool> closing(m_closing, true);
+        m_port.close();
+    }
     m_pendingFailure = u"%1 is gone: the device was removed or closed; connect again when it "
                        u"is back"_s.arg(label);
     Q_EMIT deviceGone();
+    Q_EMIT inputWaiting();
 }
 
 void TMSComm::raisePendingFailure()

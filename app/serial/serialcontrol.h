@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/serial/devicewatch.h"
+
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
@@ -20,6 +22,9 @@ struct ResolvedDevice;
 // pseudo-terminal closed) is closed at once and deviceGone() is emitted; the
 // next use raises one error that says the device is gone, and from then on
 // the port counts as closed. Closing on request leaves no failure behind.
+// A read or write error is a failure only when the device has really gone:
+// one that leaves the line up (another program took the bytes of a wake-up)
+// is cleared, and reading goes on.
 //
 // Input waits in an array of at most InputLimit bytes. What arrives while it
 // is full is dropped, and the next use says so once for this opening; the
@@ -72,21 +77,29 @@ public:
 Q_SIGNALS:
     // The open device failed and has just been closed.
     void deviceGone();
+    // Bytes arrived, or a failure waits to be reported: the next
+    // InBufferCount has something to say.
+    void inputWaiting();
 
 private:
     void open();
     void close();
     void applyModemLines();
     void onPortError(QSerialPort::SerialPortError error);
+    void checkDevice();
+    void closeAsGone();
+    void onReadyRead();
     void takeInput();
     void raisePendingFailure();
     QString portLabel() const;
     [[noreturn]] void refuse(const QString &what) const;
+    [[noreturn]] void refuseWithAdvice(const QString &what) const;
     [[noreturn]] void refuseUnresolved(const ResolvedDevice &device);
     [[noreturn]] void refuseMissing();
     [[noreturn]] void refuseOpen();
 
     QSerialPort m_port;
+    DeviceWatch m_watch;
     short m_commPort = 1;
     bool m_dtrEnable = false;
     bool m_rtsEnable = false;
@@ -98,6 +111,7 @@ private:
     QByteArray m_deviceTarget;
     QString m_pendingFailure;
     bool m_closing = false;
+    bool m_checkPending = false;
     bool m_overflowReported = false;
     // Bytes read from the device and not yet taken by ReceiveData, from
     // m_inputStart on.

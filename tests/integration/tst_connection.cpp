@@ -1,5 +1,6 @@
 #include "app/mainform.h"
 #include "app/serial/serialcontrol.h"
+#include "app/serial/serialdevices.h"
 #include "messageboxwatcher.h"
 #include "ptyboard.h"
 #include "toolkit/application.h"
@@ -80,9 +81,10 @@ void tst_Connection::session_data()
 
     const QString notice = u"notice: "_s;
     const QString error = u"error: "_s;
-    const QString missing =
-            error + u"Com3 (%1) does not exist: check that the board's cable or adapter is "
-                    u"plugged in, or set TERVANE_COM3 to its device."_s.arg(missingDevice);
+    const QString missing = error
+        + u"Com3 (%1) does not exist: check that the board's cable or adapter is "
+          u"plugged in, or set TERVANE_COM3 to its device.\n"_s.arg(missingDevice)
+        + SerialDevicesAdvice(3, SerialDevicesHere()) + u'.';
 
     QTest::newRow("start-up state") << QStringList() << QStringList() << u"Disconnected"_s
                                     << clRed << 0 << 0;

@@ -12,6 +12,15 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimerEvent>
+
+#include <atomic>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace Qt::StringLiterals;
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +51,99 @@ QByteArray bytesOf(const QString &hex)
     return QByteArray::fromHex(hex.toLatin1());
 }
 
+constexpr qint64 ms = 1000 * 1000;
+
+// Records every tick of a window's Timer1 as it is delivered: the grid
+// instant it was armed for, when it came, and how many bytes were waiting.
+class TickRecorder : public QObject {
+public:
+    struct Tick {
+        qint64 instant;
+        qint64 deliveredAt;
+        int waiting;
+    };
+
+    explicit TickRecorder(TForm1 &form)
+        : m_form(form)
+    {
+        form.Timer1->installEventFilter(this);
+    }
+
+    std::vector<Tick> ticks;
+
+    // The ticks that found bytes waiting.
+    std::vector<Tick> reading() const
+    {
+        std::vector<Tick> found;
+        for (const Tick &tick : ticks) {
+            if (tick.waiting > 0)
+                found.push_back(tick);
+        }
+        return found;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        TTimer *timer = m_form.Timer1;
+        if (watched == timer && event->type() == QEvent::Timer
+            && static_cast<QTimerEvent *>(event)->timerId() == timer->timerId()) {
+            int waiting = -1;
+            try {
+                waiting = m_form.MSComm1->InBufferCount();
+            } catch (...) {
+            }
+            ticks.push_back({ timer->nextTickNs(), timer->clockNs(), waiting });
+        }
+        return false;
+    }
+
+private:
+    TForm1 &m_form;
+};
+
+// A second program reading the panel's device on a thread of its own, as
+// fast as bytes come, for as long as it runs.
+class EagerReader {
+public:
+    explicit EagerReader(const PtyBoard &board)
+        : m_descriptor(board.duplicatePanelEnd())
+    {
+        m_thread = std::thread([this] {
+            while (!m_stop.load()) {
+                pollfd readable { m_descriptor, POLLIN, 0 };
+                if (::poll(&readable, 1, 5) <= 0)
+                    continue;
+                char buffer[64];
+                const ssize_t n = ::read(m_descriptor, buffer, sizeof buffer);
+                if (n > 0)
+                    m_taken.fetch_add(int(n));
+                else
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+    }
+    ~EagerReader()
+    {
+        stop();
+        ::close(m_descriptor);
+    }
+
+    void stop()
+    {
+        m_stop.store(true);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    int taken() const { return m_taken.load(); }
+
+private:
+    int m_descriptor;
+    std::atomic<bool> m_stop { false };
+    std::atomic<int> m_taken { 0 };
+    std::thread m_thread;
+};
+
 } // namespace
 
 class tst_Polling : public QObject
@@ -55,6 +157,12 @@ private Q_SLOTS:
     void theRealTimerPollsFromStartUp();
     void ticksGoOnUnderAMessageBox();
     void noPortOpenTicksChangeNothing();
+    void quietPanelSleeps_data();
+    void quietPanelSleeps();
+    void framingAfterAQuietSpell_data();
+    void framingAfterAQuietSpell();
+    void anotherReaderIsNoFailure();
+    void vanishedDeviceReportedOnceAndPanelStaysUsable_data();
     void vanishedDeviceReportedOnceAndPanelStaysUsable();
 
 private:
@@ -227,21 +335,139 @@ void tst_Polling::noPortOpenTicksChangeNothing()
     QCOMPARE(form.MSComm1->InputLen(), short(2));
 }
 
+void tst_Polling::quietPanelSleeps_data()
+{
+    QTest::addColumn<bool>("connected");
+    QTest::newRow("connected, the board silent") << true;
+    QTest::newRow("no port open") << false;
+}
+
+void tst_Polling::quietPanelSleeps()
+{
+    QFETCH(bool, connected);
+    std::unique_ptr<TForm1> form;
+    if (connected) {
+        form = connectedForm(true);
+        QVERIFY(form->MSComm1->PortOpen());
+    } else {
+        form = std::make_unique<TForm1>();
+        form->show();
+    }
+    TickRecorder recorder(*form);
+    // The first tick still comes a second after the window was made.
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.ticks.size(), std::size_t(1), 3000);
+    QCOMPARE(form->Timer1->Interval(), 10);
+    QVERIFY(form->Timer1->Enabled());
+    QVERIFY(form->Timer1->isSleeping());
+    // Thirty periods later it has found nothing to read, so it has not ticked.
+    QTest::qWait(300);
+    QCOMPARE(recorder.ticks.size(), std::size_t(1));
+    QCOMPARE(display(*form), startDisplay);
+}
+
+void tst_Polling::framingAfterAQuietSpell_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QList<int>>("waitingAtReadingTicks");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("five bytes at once: read over three ticks as 2, 2 and 1")
+        << QByteArray("+\x19"
+                      "1E2")
+        << QList<int> { 5, 3, 1 }
+        << u"Temp: 25 | Relay1 On, Relay2 On, Relay3 Off, Relay4 Off | oooo"_s;
+    QTest::newRow("B and C at once: one frame, C discarded")
+        << QByteArray("BC") << QList<int> { 2 }
+        << u"Temp: | Relay1 Off, Relay2 Off, Relay3 Off, Relay4 Off | o*oo"_s;
+}
+
+void tst_Polling::framingAfterAQuietSpell()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(QList<int>, waitingAtReadingTicks);
+    QFETCH(QString, shown);
+    MessageBoxWatcher watcher;
+    auto form = connectedForm(true);
+    QTRY_COMPARE_WITH_TIMEOUT(form->Timer1->Interval(), 10, 3000);
+    QTest::qWait(200);
+    QVERIFY(form->Timer1->isSleeping());
+
+    TickRecorder recorder(*form);
+    const qint64 sentAt = form->Timer1->clockNs();
+    m_board->send(sent);
+    QTRY_COMPARE_WITH_TIMEOUT(display(*form), shown, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(form->Timer1->isSleeping(), 2000);
+
+    const std::vector<TickRecorder::Tick> reading = recorder.reading();
+    QList<int> waiting;
+    for (const TickRecorder::Tick &tick : reading)
+        waiting << tick.waiting;
+    QCOMPARE(waiting, waitingAtReadingTicks);
+    const qint64 start = form->Timer1->periodStartNs();
+    for (std::size_t i = 0; i < reading.size(); ++i) {
+        // Every read on the grid of the first tick, never before its instant.
+        QCOMPARE((reading[i].instant - start) % (10 * ms), qint64(0));
+        QVERIFY(reading[i].deliveredAt >= reading[i].instant);
+    }
+    // Woken at the next grid instant after the bytes came, not at once.
+    QVERIFY(reading.front().instant > sentAt);
+    QCOMPARE(watcher.count(), 0);
+}
+
+void tst_Polling::anotherReaderIsNoFailure()
+{
+    MessageBoxWatcher watcher(150);
+    auto form = connectedForm(true);
+    QTRY_COMPARE_WITH_TIMEOUT(form->Timer1->Interval(), 10, 3000);
+    EagerReader other(*m_board);
+    // Four seconds of relay reports, one every 7 ms, with a second program
+    // taking bytes from under the panel.
+    for (int i = 0; i < 570; ++i) {
+        m_board->send(i % 2 == 0 ? "1" : "5");
+        QTest::qWait(7);
+    }
+    other.stop();
+    QVERIFY2(other.taken() > 0, "the second program never got a byte");
+    QTest::qWait(100);
+    QCOMPARE(watcher.count(), 0);
+    QVERIFY(form->MSComm1->PortOpen());
+    QCOMPARE(form->Statelbl->Caption(), u"Connected: Com1"_s);
+    QCOMPARE(form->Statelbl->FontColor(), clLime);
+    // And what the board says now still shows.
+    m_board->send("D");
+    QTRY_VERIFY_WITH_TIMEOUT(form->LED4->LEDOn(), 2000);
+    QCOMPARE(watcher.count(), 0);
+}
+
+void tst_Polling::vanishedDeviceReportedOnceAndPanelStaysUsable_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the far side closed") << u"close"_s;
+    QTest::newRow("the line hung up, as when an adapter is pulled") << u"hang up"_s;
+}
+
 void tst_Polling::vanishedDeviceReportedOnceAndPanelStaysUsable()
 {
+    QFETCH(QString, how);
+    if (how == u"hang up" && ::geteuid() != 0)
+        QSKIP("hanging up a pseudo-terminal (TIOCVHANGUP) needs root");
     MessageBoxWatcher watcher(150);
     auto form = connectedForm(true);
     QVERIFY(form->MSComm1->PortOpen());
     const QString path = m_board->path();
     // The device goes before the first tick: that tick fails, yet the timer
     // has already moved to 10 ms.
-    m_board->vanish();
+    if (how == u"close")
+        m_board->vanish();
+    else
+        QVERIFY(m_board->hangUp());
     QTRY_COMPARE_WITH_TIMEOUT(watcher.count(), 1, 3000);
     QCOMPARE(form->Timer1->Interval(), 10);
     QCOMPARE(watcher.boxes().at(0).icon, QMessageBox::Critical);
     QCOMPARE(watcher.boxes().at(0).text,
              u"Com1 (%1) is gone: the device was removed or closed; connect again when it is "
              u"back."_s.arg(path));
+    QCOMPARE(form->Statelbl->Caption(), u"Disconnected"_s);
+    QCOMPARE(form->Statelbl->FontColor(), clRed);
     // Many ticks later there is still only the one report.
     QTest::qWait(500);
     QCOMPARE(watcher.count(), 1);

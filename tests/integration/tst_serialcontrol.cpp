@@ -1,4 +1,5 @@
 #include "app/serial/serialcontrol.h"
+#include "app/serial/serialdevices.h"
 #include "ptyboard.h"
 #include "toolkit/exception.h"
 
@@ -11,12 +12,15 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -41,6 +45,13 @@ QString failureOf(const std::function<void()> &use)
         return error.message();
     }
     return QString();
+}
+
+// A refusal that points the operator at the serial devices present: its own
+// text, then on a line of its own the advice on this computer's devices.
+QString withDeviceAdvice(const QString &refusal, int port = 1)
+{
+    return refusal + u".\n"_s + SerialDevicesAdvice(port, SerialDevicesHere());
 }
 
 // Lets the event loop move bytes between the device and QSerialPort.
@@ -76,6 +87,48 @@ QByteArray unrepeatedBytes(int count)
     return bytes;
 }
 
+// A second program that reads the same device (a modem manager probing a
+// new adapter, a stray cat) and always wins: it opened the device first, so
+// in each turn of the event loop it reads before the serial control does and
+// takes every byte. Then it leaves errno at EAGAIN, as the event loop's own
+// calls often do.
+class SecondReader : public QObject {
+public:
+    explicit SecondReader(const PtyBoard &board)
+        : m_descriptor(board.duplicatePanelEnd())
+        , m_notifier(m_descriptor, QSocketNotifier::Read)
+    {
+        ::pipe2(m_empty, O_NONBLOCK | O_CLOEXEC);
+        connect(&m_notifier, &QSocketNotifier::activated, this, &SecondReader::take);
+    }
+    ~SecondReader() override
+    {
+        ::close(m_descriptor);
+        ::close(m_empty[0]);
+        ::close(m_empty[1]);
+    }
+
+    QByteArray taken() const { return m_taken; }
+    void stop() { m_notifier.setEnabled(false); }
+
+private:
+    void take()
+    {
+        char buffer[256];
+        ssize_t n;
+        while ((n = ::read(m_descriptor, buffer, sizeof buffer)) > 0)
+            m_taken.append(buffer, n);
+        char nothing;
+        if (::read(m_empty[0], &nothing, 1) < 0 && errno != EAGAIN)
+            qFatal("an empty non-blocking pipe should read EAGAIN");
+    }
+
+    int m_descriptor;
+    int m_empty[2] = { -1, -1 };
+    QSocketNotifier m_notifier;
+    QByteArray m_taken;
+};
+
 } // namespace
 
 class tst_SerialControl : public QObject
@@ -96,6 +149,8 @@ private Q_SLOTS:
     void everyByteValueSurvivesTheText();
     void transmitDataQueuesItsBytes();
     void useWithoutOpenPortIsRefused();
+    void anotherReaderTakingTheBytesIsNoFailure();
+    void vanishedDeviceIsClosedAndReportedOnce_data();
     void vanishedDeviceIsClosedAndReportedOnce();
     void closingLeavesNoFailureBehind_data();
     void closingLeavesNoFailureBehind();
@@ -201,6 +256,7 @@ void tst_SerialControl::openFailures()
         message.replace(u"<regular file>"_s, device);
     }
     qputenv("TERVANE_COM1", device.toLocal8Bit());
+    message = withDeviceAdvice(message);
     TMSComm serial;
     QCOMPARE(failureOf([&] { openLikeConnect(serial); }), message);
     QVERIFY(!serial.PortOpen());
@@ -231,15 +287,30 @@ void tst_SerialControl::deviceTheUserMayNotOpen()
     const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
     if (::geteuid() != 0 || setpriv.isEmpty())
         QSKIP("needs root and setpriv to run a probe as an unprivileged user");
+    // The probe runs as nobody, who may not reach the build folder (under
+    // /root it is mode 0700): it runs a copy of this program from a folder
+    // everyone may enter.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QFile::Permissions everyoneMayRun = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+        | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(folder.path(), everyoneMayRun));
+    const QString copy
+        = folder.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+    QVERIFY(QFile::setPermissions(copy, everyoneMayRun));
     // A pseudo-terminal belongs to its creator (root) and the tty group.
     PtyBoard board;
     QProcess probe;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"TERVANE_COM1"_s, board.path());
     probe.setProcessEnvironment(environment);
-    probe.start(setpriv, {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s,
-                          QCoreApplication::applicationFilePath(), u"--probe-open"_s});
+    probe.start(setpriv,
+        { u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, copy, u"--probe-open"_s });
     QVERIFY(probe.waitForFinished(10000));
+    const QString errors = QString::fromLocal8Bit(probe.readAllStandardError());
+    QVERIFY2(
+        probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0, qPrintable(errors));
     const QString output = QString::fromLocal8Bit(probe.readAllStandardOutput()).trimmed();
     QCOMPARE(output,
              u"Com1 (%1): permission denied; add your user to the dialout group (sudo usermod "
@@ -304,21 +375,67 @@ void tst_SerialControl::useWithoutOpenPortIsRefused()
     QCOMPARE(failureOf([&] { serial.ReceiveData(); }), notOpen);
 }
 
+void tst_SerialControl::anotherReaderTakingTheBytesIsNoFailure()
+{
+    PtyBoard board;
+    qputenv("TERVANE_COM1", board.path().toLocal8Bit());
+    SecondReader other(board);
+    TMSComm serial;
+    QSignalSpy gone(&serial, &TMSComm::deviceGone);
+    QVERIFY(gone.isValid());
+    openLikeConnect(serial);
+    for (int i = 1; i <= 20; ++i) {
+        board.send("A");
+        QTRY_COMPARE_WITH_TIMEOUT(other.taken().size(), qsizetype(i), 2000);
+        QTest::qWait(5);
+        QCOMPARE(failureOf([&] { serial.InBufferCount(); }), QString());
+        QVERIFY(serial.PortOpen());
+    }
+    QCOMPARE(other.taken(), QByteArray(20, 'A'));
+    QCOMPARE(gone.count(), 0);
+
+    // Once the other program stops, the serial control reads again.
+    other.stop();
+    board.send("+\x19");
+    QTRY_COMPARE_WITH_TIMEOUT(serial.InBufferCount(), short(2), 2000);
+    serial.setInputLen(2);
+    QCOMPARE(serial.ReceiveData().toString(), u"+\x19"_s);
+    QCOMPARE(gone.count(), 0);
+}
+
+void tst_SerialControl::vanishedDeviceIsClosedAndReportedOnce_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the far side closed") << u"close"_s;
+    QTest::newRow("the line hung up, as when an adapter is pulled") << u"hang up"_s;
+}
+
 void tst_SerialControl::vanishedDeviceIsClosedAndReportedOnce()
 {
+    QFETCH(QString, how);
+    if (how == u"hang up" && ::geteuid() != 0)
+        QSKIP("hanging up a pseudo-terminal (TIOCVHANGUP) needs root");
     auto board = std::make_unique<PtyBoard>();
     const QString path = board->path();
     qputenv("TERVANE_COM1", path.toLocal8Bit());
     TMSComm serial;
+    QSignalSpy gone(&serial, &TMSComm::deviceGone);
+    QVERIFY(gone.isValid());
     openLikeConnect(serial);
-    board->vanish();
+    if (how == u"close")
+        board->vanish();
+    else
+        QVERIFY(board->hangUp());
     QTRY_VERIFY_WITH_TIMEOUT(!serial.PortOpen(), 2000);
+    QCOMPARE(gone.count(), 1);
     QCOMPARE(failureOf([&] { serial.InBufferCount(); }),
              u"Com1 (%1) is gone: the device was removed or closed; connect again when it is "
              u"back"_s.arg(path));
     // Reported once: afterwards the port simply counts as closed.
     QCOMPARE(failureOf([&] { serial.InBufferCount(); }), QString());
     QCOMPARE(serial.InBufferCount(), short(0));
+    QTest::qWait(50);
+    QCOMPARE(gone.count(), 1);
 
     PtyBoard again;
     qputenv("TERVANE_COM1", again.path().toLocal8Bit());
@@ -390,14 +507,14 @@ void tst_SerialControl::messagesShowPathsExactly()
     TMSComm holder;
     QString expected;
     if (fault == u"missing") {
-        expected = u"Com1 ("_s + shownPath
+        expected = withDeviceAdvice(u"Com1 ("_s + shownPath
             + u") does not exist: check that the board's cable or adapter is plugged in, "
-              u"or set TERVANE_COM1 to its device"_s;
+              u"or set TERVANE_COM1 to its device"_s);
     } else if (fault == u"regular file") {
         QFile file(shownPath);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        expected = u"Com1 ("_s + shownPath
-            + u") is not a serial device (Inappropriate ioctl for device)"_s;
+        expected = withDeviceAdvice(u"Com1 ("_s + shownPath
+            + u") is not a serial device (Inappropriate ioctl for device)"_s);
     } else {
         QVERIFY(makeLink(path, board->path()));
         const QString label
@@ -536,6 +653,8 @@ void tst_SerialControl::deviceNames()
     const QString canonical = QFileInfo(QFile::decodeName(path)).canonicalFilePath();
     message.replace(u"<which>"_s,
                     canonical == QFile::decodeName(path) ? QString() : u", which is "_s + canonical);
+    if (message.contains(u" does not exist: "_s) || message.contains(u" is not a serial device "_s))
+        message = withDeviceAdvice(message);
     QCOMPARE(failure, message);
     QCOMPARE(serial.PortOpen(), message.isEmpty());
     if (!message.isEmpty())

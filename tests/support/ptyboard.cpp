@@ -98,6 +98,16 @@ void PtyBoard::vanish()
     m_slave = m_master = -1;
 }
 
+bool PtyBoard::hangUp()
+{
+    return m_slave >= 0 && ::ioctl(m_slave, TIOCVHANGUP) == 0;
+}
+
+int PtyBoard::duplicatePanelEnd() const
+{
+    return m_slave >= 0 ? ::fcntl(m_slave, F_DUPFD_CLOEXEC, 0) : -1;
+}
+
 QString PtyBoard::lockFilePath() const
 {
     QString name = m_path.mid(QStringLiteral("/dev/").size());

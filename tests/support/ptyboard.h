@@ -36,6 +36,15 @@ public:
     // then fails on every read.
     void vanish();
 
+    // Hangs up the line, as the kernel does when a USB adapter is pulled:
+    // every open descriptor of the panel's end then reads nothing and polls
+    // as hung up. Needs CAP_SYS_ADMIN; false when refused.
+    bool hangUp();
+
+    // A descriptor of the panel's end of its own, for a second program that
+    // reads the device too. The caller closes it.
+    int duplicatePanelEnd() const;
+
     // The lock file that QSerialPort keeps while the device is open.
     QString lockFilePath() const;
 

@@ -1,0 +1,80 @@
+#include "app/serial/devicewatch.h"
+
+#include <QSocketNotifier>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+DeviceWatch::DeviceWatch(QObject *owner)
+    : QObject(owner)
+{
+}
+
+DeviceWatch::~DeviceWatch()
+{
+    stop();
+}
+
+void DeviceWatch::watch(qintptr descriptor)
+{
+    stop();
+#ifdef Q_OS_UNIX
+    // A duplicate of its own: one descriptor may have only one read notifier,
+    // and QSerialPort has that one. Both see the same open device.
+    m_descriptor = ::fcntl(int(descriptor), F_DUPFD_CLOEXEC, 0);
+    if (m_descriptor < 0)
+        return;
+    m_notifier = std::make_unique<QSocketNotifier>(m_descriptor, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &DeviceWatch::onActivity);
+#else
+    Q_UNUSED(descriptor);
+#endif
+}
+
+void DeviceWatch::stop()
+{
+    m_notifier.reset();
+#ifdef Q_OS_UNIX
+    if (m_descriptor >= 0)
+        ::close(int(m_descriptor));
+#endif
+    m_descriptor = -1;
+}
+
+bool DeviceWatch::hasHungUp() const
+{
+    return m_descriptor >= 0 && HasHungUp(m_descriptor);
+}
+
+void DeviceWatch::onActivity()
+{
+    // Bytes that arrive wake the watch too; they are QSerialPort's to read.
+    if (!hasHungUp())
+        return;
+    // A hung-up line stays readable: no more notices from it.
+    m_notifier->setEnabled(false);
+    Q_EMIT hungUp();
+}
+
+bool DeviceWatch::HasHungUp(qintptr descriptor)
+{
+#ifdef Q_OS_UNIX
+    pollfd state { int(descriptor), POLLIN, 0 };
+    int ready;
+    do {
+        ready = ::poll(&state, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    if (ready > 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+        return true;
+    termios settings {};
+    return ::tcgetattr(int(descriptor), &settings) != 0 && (errno == EIO || errno == EBADF);
+#else
+    Q_UNUSED(descriptor);
+    return true;
+#endif
+}

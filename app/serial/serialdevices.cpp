@@ -1,0 +1,69 @@
+#include "app/serial/serialdevices.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSerialPortInfo>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qsizetype devicesNamed = 4;
+
+QString describe(const SerialDevice &device)
+{
+    QStringList about;
+    if (!device.description.isEmpty())
+        about << device.description;
+    if (!device.manufacturer.isEmpty())
+        about << device.manufacturer;
+    // Concatenated, not arg(): a name may hold "%1" of its own.
+    return about.isEmpty() ? device.path : device.path + u" ("_s + about.join(u", "_s) + u')';
+}
+
+} // namespace
+
+QString StableDeviceName(const QString &device, const QString &stableNames)
+{
+    const QString target = QFileInfo(device).canonicalFilePath();
+    if (target.isEmpty())
+        return device;
+    const QFileInfoList links
+        = QDir(stableNames).entryInfoList(QDir::Files | QDir::System, QDir::Name);
+    for (const QFileInfo &link : links) {
+        if (link.isSymLink() && link.canonicalFilePath() == target)
+            return link.absoluteFilePath();
+    }
+    return device;
+}
+
+QList<SerialDevice> SerialDevicesHere(const QString &stableNames)
+{
+    QList<SerialDevice> devices;
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &port : ports) {
+        devices.append({ StableDeviceName(port.systemLocation(), stableNames), port.description(),
+            port.manufacturer() });
+    }
+    std::sort(devices.begin(), devices.end(),
+        [](const SerialDevice &a, const SerialDevice &b) { return a.path < b.path; });
+    return devices;
+}
+
+QString SerialDevicesAdvice(int port, const QList<SerialDevice> &devices)
+{
+    if (devices.isEmpty())
+        return u"No serial device is present on this computer"_s;
+    QStringList named;
+    for (qsizetype i = 0; i < qMin(devices.size(), devicesNamed); ++i)
+        named << describe(devices.at(i));
+    QString list = named.join(u", "_s);
+    if (devices.size() > devicesNamed)
+        list += u" and "_s + QString::number(devices.size() - devicesNamed) + u" more"_s;
+    const QString variable = u"TERVANE_COM"_s + QString::number(port);
+    if (devices.size() == 1)
+        return u"Serial device here: "_s + list + u". Set "_s + variable + u" to it"_s;
+    return u"Serial devices here: "_s + list + u". Set "_s + variable + u" to one of them"_s;
+}

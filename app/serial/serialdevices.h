@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// A serial device that is present, as the operator would point a port at it.
+struct SerialDevice {
+    QString path; // its stable name under /dev/serial/by-id where it has one
+    QString description; // "FT232R USB UART"; may be empty
+    QString manufacturer; // "FTDI"; may be empty
+};
+
+// The serial devices present on this computer (as Qt finds them), each by
+// the name that stays the same across plugs where there is one, in order of
+// their paths.
+QList<SerialDevice> SerialDevicesHere(
+    const QString &stableNames = QStringLiteral("/dev/serial/by-id"));
+
+// The name in the folder of stable names (the symbolic links of udev) that
+// leads to the device; the device's own path when none does.
+QString StableDeviceName(const QString &device, const QString &stableNames);
+
+// What to tell an operator whose Com n is missing or no serial port: the
+// devices that are present (at most four, then how many more), or that there
+// are none.
+QString SerialDevicesAdvice(int port, const QList<SerialDevice> &devices);

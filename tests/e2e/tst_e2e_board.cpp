@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QThread>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString title = u"Tervane Control"_s;
@@ -474,6 +476,3 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 #include "tst_e2e_board.moc"
-
-using namespace Qt::StringLiterals;
-

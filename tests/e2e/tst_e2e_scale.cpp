@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 // The real panel on a desktop that scales: by Xft.dpi, as desktops set it
 // for their users, and by QT_SCALE_FACTOR. The whole window scales, and the
 // input LEDs are drawn sharp at the scale: their outline one device pixel.
@@ -237,6 +239,3 @@ void tst_E2eScale::scaledPanel()
 
 QTEST_GUILESS_MAIN(tst_E2eScale)
 #include "tst_e2e_scale.moc"
-
-using namespace Qt::StringLiterals;
-

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString title = u"Tervane Control"_s;
@@ -142,6 +144,3 @@ void tst_E2eWindow::qtOptionsOnTheCommandLineChangeNothing()
 
 QTEST_GUILESS_MAIN(tst_E2eWindow)
 #include "tst_e2e_window.moc"
-
-using namespace Qt::StringLiterals;
-

@@ -14,6 +14,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 // The real panel under the window managers that users run: a light one
 // (Openbox) and a big desktop's (KWin on X11), each started by the test in
 // its own X server.
@@ -366,6 +368,3 @@ int main(int argc, char **argv)
 }
 
 #include "tst_e2e_windowmanagers.moc"
-
-using namespace Qt::StringLiterals;
-

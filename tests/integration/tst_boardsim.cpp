@@ -14,6 +14,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The simulator under test, started with the given options. Stops it on
@@ -446,6 +448,3 @@ void tst_BoardSim::helpNamesEveryOption()
 
 QTEST_GUILESS_MAIN(tst_BoardSim)
 #include "tst_boardsim.moc"
-
-using namespace Qt::StringLiterals;
-

@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString missingDevice = u"/dev/tervane-missing-com3"_s;
@@ -282,6 +284,3 @@ int main(int argc, char **argv)
 }
 
 #include "tst_connection.moc"
-
-using namespace Qt::StringLiterals;
-

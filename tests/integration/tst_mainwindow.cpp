@@ -11,6 +11,8 @@
 #include <QStyle>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class tst_MainWindow : public QObject
 {
     Q_OBJECT
@@ -248,6 +250,3 @@ int main(int argc, char **argv)
 }
 
 #include "tst_mainwindow.moc"
-
-using namespace Qt::StringLiterals;
-

@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // What the window shows of the board: the temperature, the four relay
@@ -264,6 +266,3 @@ int main(int argc, char **argv)
 }
 
 #include "tst_polling.moc"
-
-using namespace Qt::StringLiterals;
-

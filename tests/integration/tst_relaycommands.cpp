@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QStringList relayCaptions(const TForm1 &form)
@@ -174,6 +176,3 @@ int main(int argc, char **argv)
 }
 
 #include "tst_relaycommands.moc"
-
-using namespace Qt::StringLiterals;
-

@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Opens Com1 with the board's settings, as the connect handler does.
@@ -639,6 +641,3 @@ int main(int argc, char **argv)
 }
 
 #include "tst_serialcontrol.moc"
-
-using namespace Qt::StringLiterals;
-

@@ -14,6 +14,8 @@
 #include <csignal>
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr char failStartupOption[] = "--fail-startup";
@@ -214,6 +216,3 @@ int main(int argc, char **argv)
 }
 
 #include "tst_startup.moc"
-
-using namespace Qt::StringLiterals;
-

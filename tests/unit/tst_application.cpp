@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 class tst_Application : public QObject
 {
     Q_OBJECT
@@ -138,6 +140,3 @@ int main(int argc, char **argv)
 }
 
 #include "tst_application.moc"
-
-using namespace Qt::StringLiterals;
-

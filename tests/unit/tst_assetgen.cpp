@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 // tervane-assetgen as the build runs it: a bad map must stop the build with
 // one line naming the file and the line at fault, a good one must give the
 // exact bytes of a 4-bit BMP.
@@ -127,6 +129,3 @@ void tst_AssetGen::writesBottomUpPaddedRows()
 
 QTEST_MAIN(tst_AssetGen)
 #include "tst_assetgen.moc"
-
-using namespace Qt::StringLiterals;
-

@@ -4,6 +4,8 @@
 
 #include <map>
 
+using namespace Qt::StringLiterals;
+
 using BoardProtocol::DecodeFrame;
 using BoardProtocol::Report;
 using Kind = BoardProtocol::Report::Kind;
@@ -139,6 +141,3 @@ void tst_BoardProtocol::everyOneAndTwoByteFrame()
 
 QTEST_APPLESS_MAIN(tst_BoardProtocol)
 #include "tst_boardprotocol.moc"
-
-using namespace Qt::StringLiterals;
-

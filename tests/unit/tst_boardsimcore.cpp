@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace boardsim;
 
 namespace {
@@ -348,6 +350,3 @@ void tst_BoardSimCore::inputsToggle()
 
 QTEST_GUILESS_MAIN(tst_BoardSimCore)
 #include "tst_boardsimcore.moc"
-
-using namespace Qt::StringLiterals;
-

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace pixelmap;
 
 class tst_Canvas : public QObject
@@ -152,6 +154,3 @@ void tst_Canvas::farAwayPointsCostNothingAndStayInside()
 
 QTEST_MAIN(tst_Canvas)
 #include "tst_canvas.moc"
-
-using namespace Qt::StringLiterals;
-

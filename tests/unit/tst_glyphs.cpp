@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 // The pictures as the panel loads them: from the resources of the project
 // library, each checked byte by byte against the Windows formats.
 class tst_Glyphs : public QObject {
@@ -382,6 +384,3 @@ void tst_Glyphs::iconAtSize()
 
 SCALED_SCREENS_TEST_MAIN(tst_Glyphs)
 #include "tst_glyphs.moc"
-
-using namespace Qt::StringLiterals;
-

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Counts the paint events a widget receives.
@@ -396,6 +398,3 @@ void tst_LED::zeroSizeLEDSurvivesRedraws()
 
 QTEST_MAIN(tst_LED)
 #include "tst_led.moc"
-
-using namespace Qt::StringLiterals;
-

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace pixelmap;
 
 // What a regular paint shows: the control erased to the button face, then
@@ -259,6 +261,3 @@ void tst_LEDPaint::borderColourReachesRoundAndArrowsButNotRect()
 
 QTEST_MAIN(tst_LEDPaint)
 #include "tst_ledpaint.moc"
-
-using namespace Qt::StringLiterals;
-

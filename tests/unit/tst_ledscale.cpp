@@ -9,6 +9,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using namespace pixelmap;
 using scaledscreens::screenOfScale;
 
@@ -322,6 +324,3 @@ void tst_LEDScale::moveToAnotherScaleRedrawsAtThatScale()
 
 SCALED_SCREENS_TEST_MAIN(tst_LEDScale)
 #include "tst_ledscale.moc"
-
-using namespace Qt::StringLiterals;
-

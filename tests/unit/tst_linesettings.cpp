@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class tst_LineSettings : public QObject
 {
     Q_OBJECT
@@ -106,6 +108,3 @@ void tst_LineSettings::controlErrorText()
 
 QTEST_GUILESS_MAIN(tst_LineSettings)
 #include "tst_linesettings.moc"
-
-using namespace Qt::StringLiterals;
-

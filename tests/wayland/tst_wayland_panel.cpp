@@ -9,6 +9,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString title = u"Tervane Control"_s;
@@ -321,6 +323,3 @@ void tst_WaylandPanel::exitButtonEndsWithZero()
 
 QTEST_GUILESS_MAIN(tst_WaylandPanel)
 #include "tst_wayland_panel.moc"
-
-using namespace Qt::StringLiterals;
-

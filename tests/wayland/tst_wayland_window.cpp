@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString title = u"Tervane Control"_s;
@@ -79,6 +81,3 @@ void tst_WaylandWindow::minimisedWindowKeepsPollingAndTakesACloseRequest()
 
 QTEST_MAIN(tst_WaylandWindow)
 #include "tst_wayland_window.moc"
-
-using namespace Qt::StringLiterals;
-

@@ -48,6 +48,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
         Statelbl->setCaption(u"Disconnected"_s);
         Statelbl->setFontColor(clRed);
     });
+    setOwnFrame(StoredLayout::SizingFrameWidth, StoredLayout::CaptionHeight);
     setClientSize(StoredLayout::ClientSize.width(), StoredLayout::ClientSize.height());
     placeFrameAt(StoredLayout::FramePosition.x(), StoredLayout::FramePosition.y());
 }

@@ -140,7 +140,9 @@ int RunPanel(int argc, char **argv, const MainFormFactory &createMainForm)
     TApplication app(qtArgc, qtArgv);
     startupMessages.end();
     TApplication::setDesktopFileName(u"tervane-panel"_s);
-    TApplication::setWindowIcon(PixelArtIcon(u":/icons/mainicon.ico"_s));
+    // The icon's 32 x 32 picture as PNG, which Qt reads itself: the ICO
+    // would load Qt's image-format plugins, and libjpeg with them.
+    TApplication::setWindowIcon(PixelArtIcon(u":/icons/mainicon-32.png"_s));
     app.closeAllWindowsOnTerminationSignal();
 
     std::unique_ptr<TForm1> form;

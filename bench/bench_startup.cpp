@@ -198,8 +198,7 @@ int main(int argc, char **argv)
             mapMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             break;
         }
-        if (Clock::now() - start > std::chrono::milliseconds(timeoutMs)
-            || ::kill(pid, 0) != 0)
+        if (Clock::now() - start > std::chrono::milliseconds(timeoutMs) || ::kill(pid, 0) != 0)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

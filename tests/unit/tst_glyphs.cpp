@@ -217,8 +217,7 @@ void tst_Glyphs::iconPngShowsTheIcosPixels()
     // The window icon is read from the PNG; the ICO is the one installed
     // for Windows-style tools. Both show the same 32 x 32 picture.
     const QImage ico = QImage(u":/icons/mainicon.ico"_s).convertToFormat(QImage::Format_ARGB32);
-    const QImage png
-        = QImage(u":/icons/mainicon-32.png"_s).convertToFormat(QImage::Format_ARGB32);
+    const QImage png = QImage(u":/icons/mainicon-32.png"_s).convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(png.size(), QSize(32, 32));
     QCOMPARE(png, ico);
 }

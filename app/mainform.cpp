@@ -57,6 +57,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     // wake it for the next instant of its 10 ms grid, where the free-running
     // poll would have read them.
     connect(MSComm1, &TMSComm::inputWaiting, Timer1, &TTimer::wake);
+    setOwnFrame(StoredLayout::SizingFrameWidth, StoredLayout::CaptionHeight);
     setClientSize(StoredLayout::ClientSize.width(), StoredLayout::ClientSize.height());
     placeFrameAt(StoredLayout::FramePosition.x(), StoredLayout::FramePosition.y());
 }

@@ -5,6 +5,7 @@
 #include "toolkit/displayscale.h"
 #include "toolkit/exception.h"
 #include "toolkit/pixelart.h"
+#include "toolkit/waylandframe.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -112,12 +113,12 @@ void reportStartupFailure(const std::exception &error)
 {
     const auto *ourError = dynamic_cast<const Exception *>(&error);
     const QString name = ourError ? u"Exception"_s : QString::fromLatin1(typeid(error).name());
-    const QString message =
-        ourError ? ourError->message() : QString::fromLocal8Bit(error.what());
+    const QString message = ourError ? ourError->message() : QString::fromLocal8Bit(error.what());
     const QString text = u"%1: %2"_s.arg(name, ErrorReportText(message));
     std::fprintf(stderr, "tervane-panel: Application Error: %s\n", qPrintable(text));
     QMessageBox box(QMessageBox::Critical, u"Application Error"_s, text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    TWaylandFrame::attachToBox(&box);
     box.exec();
 }
 
@@ -157,10 +158,13 @@ int RunPanel(int argc, char **argv, const MainFormFactory &createMainForm)
 
     StartupMessages startupMessages;
     UseDesktopScale();
+    TWaylandFrame::keepQtDecorationsOut();
     TApplication app(qtArgc, qtArgv);
     startupMessages.end();
     TApplication::setDesktopFileName(u"tervane-panel"_s);
-    TApplication::setWindowIcon(PixelArtIcon(u":/icons/mainicon.ico"_s));
+    // The icon's 32 x 32 picture as PNG, which Qt reads itself: the ICO
+    // would load Qt's image-format plugins, and libjpeg with them.
+    TApplication::setWindowIcon(PixelArtIcon(u":/icons/mainicon-32.png"_s));
     app.closeAllWindowsOnTerminationSignal();
 
     std::unique_ptr<TForm1> form;

@@ -4,9 +4,13 @@
 #include "app/serial/serialcontrol.h"
 #include "toolkit/bevel.h"
 #include "toolkit/label.h"
+#include "toolkit/pixelart.h"
 #include "toolkit/radiogroup.h"
 #include "toolkit/speedbutton.h"
 #include "toolkit/timer.h"
+
+#include <map>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +34,16 @@ QFont fontFor(const QWidget &control, const Font &font)
     result.setBold(font.bold);
     result.setItalic(font.italic);
     return result;
+}
+
+// The relay buttons share two pictures: each file is read once.
+const QImage &glyph(const char *path)
+{
+    static std::map<std::string, QImage> pictures;
+    auto found = pictures.find(path);
+    if (found == pictures.end())
+        found = pictures.emplace(path, ReadPixelArt(QString::fromLatin1(path))).first;
+    return found->second;
 }
 
 QWidget &client(TForm1 &form)
@@ -68,7 +82,7 @@ void create(TForm1 &form, const SpeedButton &stored)
     // Every speed button of the window shows its own hint (ShowHint True,
     // ParentShowHint False).
     button->setShowHint(true);
-    button->setGlyph(QImage(QString::fromLatin1(stored.glyph)), stored.numGlyphs);
+    button->setGlyph(glyph(stored.glyph), stored.numGlyphs);
     const auto handler = stored.onClick;
     button->setOnClick([&form, handler](QObject *sender) { (form.*handler)(sender); });
     form.*stored.control = button;

@@ -114,6 +114,10 @@ const std::vector<Control> &Controls();
 inline constexpr char Caption[] = "Tervane Control";
 inline constexpr QPoint FramePosition{323, 113};
 inline constexpr QSize ClientSize{523, 309};
+// The window's outside, 531 x 336, less its client area: a sizing frame and
+// a caption bar, which the window draws itself where the desktop does not.
+inline constexpr int SizingFrameWidth = 4;
+inline constexpr int CaptionHeight = 19;
 inline constexpr char FontFamily[] = "MS Sans Serif";
 inline constexpr int FontPixelHeight = 11;
 

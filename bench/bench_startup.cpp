@@ -5,7 +5,13 @@
 // memory. Ends the program before it returns. No Qt here: the clock must not
 // wait for anything of ours to start.
 //
-//   bench_startup --name TITLE [--rss-after MS] [--timeout MS] -- PROGRAM [ARGS...]
+// With --wayland CONTROL, the program runs under the headless Weston of the
+// Wayland tests instead, and the clock stops when the compositor's control
+// socket (our module, tests/wayland/westoncontrol) first lists a shown window
+// of the program with that title. The socket is asked every millisecond.
+//
+//   bench_startup --name TITLE [--rss-after MS] [--timeout MS] [--wayland CONTROL]
+//                 -- PROGRAM [ARGS...]
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -19,7 +25,10 @@
 #include <fstream>
 #include <memory>
 #include <poll.h>
+#include <sstream>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -60,6 +69,48 @@ long residentKb(pid_t pid)
     return -1;
 }
 
+// One "windows" request to the compositor's control socket: true when it
+// lists a shown window of that process whose title contains the text.
+bool waylandWindowShown(const std::string &control, pid_t pid, const std::string &title)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, control.c_str(), sizeof(address.sun_path) - 1);
+    std::string answer;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0
+        && ::write(fd, "windows\n", 8) == 8) {
+        char buffer[4096];
+        // The answer ends with a line "ok".
+        while (answer.find("\nok\n") == std::string::npos && answer.rfind("ok\n", 0) != 0
+            && answer.find("error") == std::string::npos) {
+            const ssize_t got = ::read(fd, buffer, sizeof(buffer));
+            if (got <= 0)
+                break;
+            answer.append(buffer, std::size_t(got));
+        }
+    }
+    ::close(fd);
+    // window PID X Y WIDTH HEIGHT SHOWN ACTIVATED APPID<tab>TITLE
+    std::istringstream lines(answer);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t tab = line.find('\t');
+        if (line.rfind("window ", 0) != 0 || tab == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(0, tab));
+        std::string word;
+        long windowPid = 0;
+        int x = 0, y = 0, width = 0, height = 0, shown = 0;
+        fields >> word >> windowPid >> x >> y >> width >> height >> shown;
+        if (windowPid == pid && shown == 1 && line.find(title, tab + 1) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 void end(pid_t pid)
 {
     ::kill(pid, SIGTERM);
@@ -76,7 +127,7 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: bench_startup --name TITLE [--rss-after MS] [--timeout MS] "
-        "-- PROGRAM [ARGS...]\n");
+        "[--wayland CONTROL] -- PROGRAM [ARGS...]\n");
     return 2;
 }
 
@@ -85,6 +136,7 @@ int usage()
 int main(int argc, char **argv)
 {
     std::string title;
+    std::string waylandControl;
     long rssAfterMs = 0;
     long timeoutMs = 20000;
     int programAt = -1;
@@ -102,23 +154,30 @@ int main(int argc, char **argv)
             rssAfterMs = std::strtol(argv[++i], nullptr, 10);
         else if (arg == "--timeout")
             timeoutMs = std::strtol(argv[++i], nullptr, 10);
+        else if (arg == "--wayland")
+            waylandControl = argv[++i];
         else
             return usage();
     }
     if (programAt < 0 || title.empty())
         return usage();
 
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection)) {
-        std::fprintf(stderr, "bench_startup: cannot reach the X server\n");
-        return 1;
+    const bool onWayland = !waylandControl.empty();
+    xcb_connection_t *connection = nullptr;
+    xcb_atom_t netWmName = XCB_ATOM_NONE;
+    if (!onWayland) {
+        connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection)) {
+            std::fprintf(stderr, "bench_startup: cannot reach the X server\n");
+            return 1;
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        netWmName = atom(connection, "_NET_WM_NAME");
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        // Checked, so the mask is in force before the program starts.
+        std::free(xcb_request_check(connection,
+            xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask)));
     }
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_atom_t netWmName = atom(connection, "_NET_WM_NAME");
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    // Checked, so the mask is in force before the program starts.
-    std::free(xcb_request_check(connection,
-        xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask)));
 
     const Clock::time_point start = Clock::now();
     const pid_t pid = ::fork();
@@ -134,8 +193,17 @@ int main(int argc, char **argv)
     }
 
     double mapMs = -1;
-    const int fd = xcb_get_file_descriptor(connection);
-    while (mapMs < 0) {
+    while (onWayland && mapMs < 0) {
+        if (waylandWindowShown(waylandControl, pid, title)) {
+            mapMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            break;
+        }
+        if (Clock::now() - start > std::chrono::milliseconds(timeoutMs) || ::kill(pid, 0) != 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const int fd = onWayland ? -1 : xcb_get_file_descriptor(connection);
+    while (!onWayland && mapMs < 0) {
         const long left = timeoutMs
             - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         if (left <= 0)
@@ -168,7 +236,8 @@ int main(int argc, char **argv)
         rssKb = residentKb(pid);
     }
     end(pid);
-    xcb_disconnect(connection);
+    if (connection)
+        xcb_disconnect(connection);
     if (mapMs < 0) {
         std::fprintf(stderr, "bench_startup: no window titled \"%s\" was mapped\n", title.c_str());
         return 1;

@@ -1,6 +1,7 @@
 #include "toolkit/application.h"
 
 #include "toolkit/exception.h"
+#include "toolkit/waylandframe.h"
 #include "toolkit/x11closerequests.h"
 
 #include <QAbstractNativeEventFilter>
@@ -154,6 +155,7 @@ void TApplication::showErrorReport(const QString &message)
     // A message may hold a device path or a device's own text: never markup.
     box.setTextFormat(Qt::PlainText);
     box.setEscapeButton(QMessageBox::Ok);
+    TWaylandFrame::attachToBox(&box);
     box.exec();
     m_showingError = false;
 }
@@ -185,6 +187,7 @@ void ShowMessage(const QString &text)
     box.setTextFormat(Qt::PlainText);
     box.setEscapeButton(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
+    TWaylandFrame::attachToBox(&box);
     centreOnScreen(&box);
     box.exec();
 }

@@ -1,31 +1,41 @@
 #include "toolkit/form.h"
 
-#include "toolkit/waylandwindow.h"
+#include "toolkit/waylandframe.h"
 #include "toolkit/x11motifhints.h"
 
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 
 #include <algorithm>
 
-TForm::TForm(QWidget *parent) : QScrollArea(parent), m_client(new QWidget)
+TForm::TForm(QWidget *parent)
+    : QWidget(parent)
+    , m_scrollArea(new QScrollArea(this))
+    , m_client(new QWidget)
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFrameShape(QFrame::NoFrame);
     // Only the controls take the keyboard focus, never the window itself.
     setFocusPolicy(Qt::NoFocus);
-    setWidgetResizable(false);
+    setBackgroundRole(QPalette::Button);
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
+    m_scrollArea->setWidgetResizable(false);
+    m_scrollArea->setBackgroundRole(QPalette::Button);
     m_client->setBackgroundRole(QPalette::Button);
     m_client->setAutoFillBackground(true);
-    setBackgroundRole(QPalette::Button);
-    setWidget(m_client);
-    if (TWaylandFrame::attach(this))
-        setViewportMargins(TWaylandFrame::margins());
+    m_scrollArea->setWidget(m_client);
+}
+
+void TForm::setOwnFrame(int sizingFrame, int captionHeight)
+{
+    TWaylandFrame::attach(this, sizingFrame, captionHeight);
+    layoutClient();
 }
 
 void TForm::setClientSize(int width, int height)
 {
-    resize(QSize(width, height).grownBy(viewportMargins()));
+    resize(QSize(width, height).grownBy(contentsMargins()));
     layoutClient();
 }
 
@@ -47,12 +57,12 @@ bool TForm::event(QEvent *event)
     if (event->type() == QEvent::WinIdChange
         || (event->type() == QEvent::Show && !event->spontaneous()))
         SetX11CaptionWithoutButtons(this);
-    return QScrollArea::event(event);
+    return QWidget::event(event);
 }
 
 void TForm::resizeEvent(QResizeEvent *event)
 {
-    QScrollArea::resizeEvent(event);
+    QWidget::resizeEvent(event);
     layoutClient();
 }
 
@@ -62,22 +72,25 @@ void TForm::layoutClient()
     // aligned to the top take the client width and so do not widen it.
     QRect extent;
     for (QWidget *child : m_client->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        const bool aligned =
-            std::find(m_alignedTop.begin(), m_alignedTop.end(), child) != m_alignedTop.end();
+        const bool aligned
+            = std::find(m_alignedTop.begin(), m_alignedTop.end(), child) != m_alignedTop.end();
         QRect area = child->geometry();
         if (aligned)
             area.setWidth(1);
         extent |= QRect(QPoint(0, 0), area.bottomRight());
     }
-    const QSize visible = maximumViewportSize();
+    // A hidden window gets its resize event only when it is shown.
+    m_scrollArea->setGeometry(contentsRect());
+    const QSize visible = m_scrollArea->maximumViewportSize();
     QSize size(qMax(visible.width(), extent.width()), qMax(visible.height(), extent.height()));
     // A scroll bar that one direction needs takes room from the other.
     if (size.width() > visible.width())
-        size.setHeight(qMax(visible.height() - horizontalScrollBar()->sizeHint().height(),
-                            extent.height()));
+        size.setHeight(
+            qMax(visible.height() - m_scrollArea->horizontalScrollBar()->sizeHint().height(),
+                extent.height()));
     if (size.height() > visible.height())
-        size.setWidth(
-                qMax(visible.width() - verticalScrollBar()->sizeHint().width(), extent.width()));
+        size.setWidth(qMax(visible.width() - m_scrollArea->verticalScrollBar()->sizeHint().width(),
+            extent.width()));
     m_client->resize(size);
     for (QWidget *control : m_alignedTop)
         control->setGeometry(0, control->y(), size.width(), control->height());

@@ -1,16 +1,19 @@
 #pragma once
 
-#include <QScrollArea>
+#include <QWidget>
 
 #include <vector>
+
+class QScrollArea;
 
 // A top-level window whose controls sit at fixed client positions. When the
 // window is made smaller than its controls, scroll bars reach the rest; only
 // controls aligned to the top follow the client width. Its caption bar shows
 // the title and no buttons, yet the window manager's close, minimise, move
-// and resize commands all work.
-class TForm : public QScrollArea
-{
+// and resize commands all work. Where the window draws its own frame (on
+// Wayland), the frame lies around the scroll area, which keeps its bars
+// inside the client area.
+class TForm : public QWidget {
     Q_OBJECT
 
 public:
@@ -18,8 +21,13 @@ public:
 
     // The client area: the parent of every control of the window.
     QWidget *client() const { return m_client; }
+    // What shows the client area and scrolls it.
+    QScrollArea *scrollArea() const { return m_scrollArea; }
 
     void setCaption(const QString &caption) { setWindowTitle(caption); }
+    // The sizes of the frame the window draws itself where the desktop
+    // draws none (on Wayland): the sizing frame and the caption bar.
+    void setOwnFrame(int sizingFrame, int captionHeight);
     void setClientSize(int width, int height);
     void placeFrameAt(int left, int top);
 
@@ -33,6 +41,7 @@ protected:
 private:
     void layoutClient();
 
+    QScrollArea *m_scrollArea;
     QWidget *m_client;
     std::vector<QWidget *> m_alignedTop;
 };

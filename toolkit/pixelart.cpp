@@ -1,10 +1,19 @@
 #include "toolkit/pixelart.h"
 
+#include <QFileInfo>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 
 #include <algorithm>
+
+QImage ReadPixelArt(const QString &path)
+{
+    QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
 
 QImage EnlargedPixelArt(const QImage &picture, int multiple)
 {
@@ -86,5 +95,5 @@ private:
 
 QIcon PixelArtIcon(const QString &path)
 {
-    return QIcon(new PixelArtIconEngine(QImage(path)));
+    return QIcon(new PixelArtIconEngine(ReadPixelArt(path)));
 }

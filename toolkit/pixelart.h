@@ -5,6 +5,12 @@
 
 class QString;
 
+// Reads one of the program's pictures (BMP or PNG, named by the file's
+// suffix). Qt reads both formats itself; naming the format keeps it from
+// first loading its image-format plugins (GIF, ICO, JPEG and libjpeg) to ask
+// each whether it knows the file's contents.
+QImage ReadPixelArt(const QString &path);
+
 // The picture with each pixel turned into a square of multiple × multiple
 // pixels of the same colour, without smoothing; transparent pixels stay
 // transparent. A multiple below 2 gives the picture itself.

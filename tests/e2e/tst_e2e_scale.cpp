@@ -7,6 +7,8 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace Qt::StringLiterals;
+
 // The real panel on a desktop that scales: by Xft.dpi, as desktops set it
 // for their users, and by QT_SCALE_FACTOR. The whole window scales, and the
 // input LEDs are drawn sharp at the scale: their outline one device pixel.

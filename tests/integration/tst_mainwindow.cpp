@@ -7,6 +7,7 @@
 
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
@@ -41,7 +42,7 @@ void tst_MainWindow::windowFrame()
     QCOMPARE(Form1, &form);
     QCOMPARE(form.windowTitle(), u"Tervane Control"_s);
     // The client area; on Wayland the window draws its frame around it.
-    QCOMPARE(form.maximumViewportSize(), QSize(523, 309));
+    QCOMPARE(form.scrollArea()->maximumViewportSize(), QSize(523, 309));
     QCOMPARE(form.pos(), QPoint(323, 113));
     const Qt::WindowFlags flags = form.windowFlags();
     QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
@@ -223,18 +224,18 @@ void tst_MainWindow::smallWindowScrollsAndOnlyTopBevelFollowsWidth()
     TForm1 form;
     form.show();
     form.resize(300, 200);
-    QTRY_VERIFY(form.horizontalScrollBar()->isVisible());
-    QVERIFY(form.verticalScrollBar()->isVisible());
+    QTRY_VERIFY(form.scrollArea()->horizontalScrollBar()->isVisible());
+    QVERIFY(form.scrollArea()->verticalScrollBar()->isVisible());
     QCOMPARE(form.Exitbtn->geometry(), QRect(480, 8, 25, 33));
     // Scrolling reaches the far corner of the status bevel.
-    form.horizontalScrollBar()->setValue(form.horizontalScrollBar()->maximum());
-    form.verticalScrollBar()->setValue(form.verticalScrollBar()->maximum());
-    const QRect visible(form.client()->mapFrom(form.viewport(), QPoint(0, 0)),
-                        form.viewport()->size());
+    form.scrollArea()->horizontalScrollBar()->setValue(form.scrollArea()->horizontalScrollBar()->maximum());
+    form.scrollArea()->verticalScrollBar()->setValue(form.scrollArea()->verticalScrollBar()->maximum());
+    const QRect visible(form.client()->mapFrom(form.scrollArea()->viewport(), QPoint(0, 0)),
+                        form.scrollArea()->viewport()->size());
     QVERIFY(visible.contains(form.Bevel2->geometry().bottomRight()));
 
     form.resize(700, 400);
-    QTRY_VERIFY(!form.horizontalScrollBar()->isVisible());
+    QTRY_VERIFY(!form.scrollArea()->horizontalScrollBar()->isVisible());
     // The client width: the window's, less the 4-pixel frame at either
     // side that the window draws itself on Wayland.
     const int clientWidth = QGuiApplication::platformName() == u"wayland" ? 700 - 8 : 700;

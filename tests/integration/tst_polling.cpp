@@ -24,6 +24,8 @@ using namespace Qt::StringLiterals;
 
 using namespace Qt::StringLiterals;
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // What the window shows of the board: the temperature, the four relay

@@ -23,6 +23,9 @@ private Q_SLOTS:
     void disconnectIsConnectWithoutCables();
     void iconHasFourBitImageAndMask();
     void iconPngIsTransparentOutsideTheDisc();
+    void iconPngShowsTheIcosPixels();
+    void readPixelArtReadsEveryPicture_data();
+    void readPixelArtReadsEveryPicture();
     void buttonPictureAtScale_data();
     void buttonPictureAtScale();
     void iconAtSize_data();
@@ -207,6 +210,37 @@ void tst_Glyphs::iconHasFourBitImageAndMask()
     QCOMPARE(image.size(), QSize(32, 32));
     QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
     QCOMPARE(qAlpha(image.pixel(16, 16)), 255);
+}
+
+void tst_Glyphs::iconPngShowsTheIcosPixels()
+{
+    // The window icon is read from the PNG; the ICO is the one installed
+    // for Windows-style tools. Both show the same 32 x 32 picture.
+    const QImage ico = QImage(u":/icons/mainicon.ico"_s).convertToFormat(QImage::Format_ARGB32);
+    const QImage png = QImage(u":/icons/mainicon-32.png"_s).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(png.size(), QSize(32, 32));
+    QCOMPARE(png, ico);
+}
+
+void tst_Glyphs::readPixelArtReadsEveryPicture_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("Connect picture (BMP)") << u":/glyphs/connect.bmp"_s << QSize(32, 32);
+    QTest::newRow("Exit picture (BMP)") << u":/glyphs/exit.bmp"_s << QSize(32, 16);
+    QTest::newRow("relay On picture (BMP)") << u":/glyphs/relay-on.bmp"_s << QSize(32, 16);
+    QTest::newRow("window icon (PNG)") << u":/icons/mainicon-32.png"_s << QSize(32, 32);
+}
+
+void tst_Glyphs::readPixelArtReadsEveryPicture()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+    // Read with its format named, it is the picture Qt finds by itself.
+    const QImage picture = ReadPixelArt(path);
+    QCOMPARE(picture.size(), size);
+    QCOMPARE(picture.convertToFormat(QImage::Format_ARGB32),
+        QImage(path).convertToFormat(QImage::Format_ARGB32));
 }
 
 void tst_Glyphs::iconPngIsTransparentOutsideTheDisc()

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void hintShowsAndGoesAwayByItself();
     void captionBarHoldsTheTitleAndOnlyACloseButton();
     void captionBarMovesTheWindowAndCloseButtonEndsWithZero();
+    void noticeHasTheMainWindowsFrameAndItsCloseButtonDismissesIt();
     void exitButtonEndsWithZero();
 
 private:
@@ -312,6 +313,49 @@ void tst_WaylandPanel::captionBarMovesTheWindowAndCloseButtonEndsWithZero()
     QVERIFY2(m_panel->waitForFinished(15000), "the close button did not end the panel");
     QCOMPARE(m_panel->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_panel->exitCode(), 0);
+}
+
+void tst_WaylandPanel::noticeHasTheMainWindowsFrameAndItsCloseButtonDismissesIt()
+{
+    startSession(1);
+    startPanel();
+    const qint64 pid = m_panel->processId();
+    // Connect with "None" selected: "Please Select Com Port".
+    m_session->click(global(connectButton));
+    const WaylandWindow notice = m_session->waitForWindow(pid, applicationTitle);
+    QVERIFY2(!notice.geometry.isEmpty(), "no notice appeared");
+    QTest::qWait(300);
+    const QImage output = m_session->screenshot();
+    // Its caption bar: 19 pixels high inside the 4-pixel sizing frame, the
+    // title at the left, the close button at the right and nothing between
+    // them (no minimise or maximise button).
+    const QRect bar(
+        notice.geometry.topLeft() + QPoint(4, 4), QSize(notice.geometry.width() - 8, 19));
+    const QRgb barColour = output.pixel(bar.center().x(), bar.top() + 1);
+    int titlePixels = 0;
+    for (int y = bar.top(); y <= bar.bottom(); ++y) {
+        for (int x = bar.left(); x < bar.left() + 90; ++x)
+            titlePixels += output.pixel(x, y) != barColour ? 1 : 0;
+        for (int x = bar.left() + 100; x < bar.right() - 24; ++x)
+            QVERIFY2(output.pixel(x, y) == barColour,
+                qPrintable(
+                    u"something drawn at %1,%2 of the notice's caption bar"_s.arg(x - bar.left())
+                        .arg(y - bar.top())));
+    }
+    QVERIFY2(titlePixels > 50, "no title in the notice's caption bar");
+    QVERIFY2(output.pixel(bar.right() - 10, bar.center().y()) != barColour, "no close button");
+
+    // Its close button dismisses the notice; the panel goes on.
+    m_session->click(QPoint(bar.right() - 10, bar.center().y()));
+    const auto noticeShown = [&] {
+        for (const WaylandWindow &window : m_session->windowsOf(pid)) {
+            if (window.shown && window.title == applicationTitle)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!noticeShown(), 10000);
+    QCOMPARE(m_panel->state(), QProcess::Running);
 }
 
 void tst_WaylandPanel::exitButtonEndsWithZero()

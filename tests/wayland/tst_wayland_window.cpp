@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
@@ -30,8 +32,13 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void minimisedWindowKeepsPollingAndTakesACloseRequest();
+    void smallWindowKeepsScrollBarsInsideAndBordersResize_data();
+    void smallWindowKeepsScrollBarsInsideAndBordersResize();
 
 private:
+    // The compositor's view of this process's window with that title.
+    WaylandWindow windowTitled(const QString &caption) const;
+
     std::unique_ptr<WestonSession> m_session;
 };
 
@@ -77,6 +84,64 @@ void tst_WaylandWindow::minimisedWindowKeepsPollingAndTakesACloseRequest()
     // The desktop's close command still reaches it.
     QVERIFY(m_session->requestClose(pid, title));
     QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 10000);
+}
+
+WaylandWindow tst_WaylandWindow::windowTitled(const QString &caption) const
+{
+    for (const WaylandWindow &window : m_session->windowsOf(QCoreApplication::applicationPid())) {
+        if (window.title == caption)
+            return window;
+    }
+    return WaylandWindow();
+}
+
+void tst_WaylandWindow::smallWindowKeepsScrollBarsInsideAndBordersResize_data()
+{
+    // Where the pointer takes the frame of a 300 x 200 window, and the size
+    // that dragging it 40 pixels right and 30 down gives.
+    QTest::addColumn<QPoint>("grip");
+    QTest::addColumn<QSize>("resized");
+    QTest::newRow("right border beside the vertical bar") << QPoint(298, 100) << QSize(340, 200);
+    QTest::newRow("bottom border below the horizontal bar") << QPoint(150, 198) << QSize(300, 230);
+    QTest::newRow("bottom right corner") << QPoint(298, 198) << QSize(340, 230);
+}
+
+void tst_WaylandWindow::smallWindowKeepsScrollBarsInsideAndBordersResize()
+{
+    QFETCH(QPoint, grip);
+    QFETCH(QSize, resized);
+    TForm1 form;
+    form.show();
+    QTRY_VERIFY_WITH_TIMEOUT(windowTitled(title).shown, 10000);
+    form.resize(300, 200);
+    QTRY_COMPARE_WITH_TIMEOUT(windowTitled(title).geometry.size(), QSize(300, 200), 10000);
+    const QScrollBar *horizontal = form.scrollArea()->horizontalScrollBar();
+    const QScrollBar *vertical = form.scrollArea()->verticalScrollBar();
+    QTRY_VERIFY(horizontal->isVisible() && vertical->isVisible());
+
+    // The client area: inside the 4-pixel sizing frame, below the 19-pixel
+    // caption bar. The bars keep off the caption's close button and the
+    // sizing frame.
+    const QRect clientArea(4, 4 + 19, 300 - 8, 200 - 8 - 19);
+    for (const QScrollBar *bar : { horizontal, vertical }) {
+        const QRect placed(bar->mapTo(&form, QPoint(0, 0)), bar->size());
+        QVERIFY2(clientArea.contains(placed),
+            qPrintable(u"a scroll bar at %1,%2 %3 x %4"_s.arg(placed.x())
+                           .arg(placed.y())
+                           .arg(placed.width())
+                           .arg(placed.height())));
+    }
+
+    // The sizing frame beside the bars still resizes the window.
+    const QPoint start = windowTitled(title).geometry.topLeft() + grip;
+    m_session->press(start);
+    QTest::qWait(200);
+    m_session->moveMouse(start + QPoint(20, 15));
+    m_session->moveMouse(start + QPoint(40, 30));
+    QTest::qWait(200);
+    m_session->release(start + QPoint(40, 30));
+    QTRY_COMPARE_WITH_TIMEOUT(windowTitled(title).geometry.size(), resized, 10000);
+    QTRY_COMPARE(form.size(), resized);
 }
 
 QTEST_MAIN(tst_WaylandWindow)

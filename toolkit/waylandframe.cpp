@@ -1,22 +1,18 @@
-#include "toolkit/waylandwindow.h"
+#include "toolkit/waylandframe.h"
 
 #include "toolkit/application.h"
 
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QWindow>
 #include <qdrawutil.h>
 
 namespace {
 
-// The outside of the stored layout's window less its client area: a 4-pixel
-// sizing frame and a 19-pixel caption bar.
-constexpr int frameWidth = 4;
-constexpr int captionHeight = 19;
 // How far along a side a press still counts as the corner.
 constexpr int cornerReach = 16;
 
@@ -27,23 +23,51 @@ bool onWayland()
 
 } // namespace
 
-TWaylandFrame *TWaylandFrame::attach(QAbstractScrollArea *window)
+void TWaylandFrame::keepQtDecorationsOut()
+{
+    // QT_WAYLAND_DISABLE_WINDOWDECORATION is the Wayland plugin's documented
+    // switch for programs that decorate their windows themselves; it is read
+    // once, when the first window is made.
+    if (!qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
+        qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
+}
+
+TWaylandFrame *TWaylandFrame::attach(QWidget *window, int sizingFrame, int captionHeight)
 {
     if (!onWayland())
         return nullptr;
-    return new TWaylandFrame(window);
+    return new TWaylandFrame(window, sizingFrame, captionHeight);
 }
 
-QMargins TWaylandFrame::margins()
+TWaylandFrame *TWaylandFrame::attachToBox(QWidget *box)
 {
-    return QMargins(frameWidth, frameWidth + captionHeight, frameWidth, frameWidth);
+    if (!onWayland())
+        return nullptr;
+    for (const QWidget *window : QApplication::topLevelWidgets()) {
+        if (window == box)
+            continue;
+        if (const auto *frame
+            = window->findChild<TWaylandFrame *>(QString(), Qt::FindDirectChildrenOnly))
+            return new TWaylandFrame(box, frame->m_sizingFrame, frame->m_captionHeight);
+    }
+    const QStyle *style = box->style();
+    return new TWaylandFrame(box, style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth),
+        style->pixelMetric(QStyle::PM_TitleBarHeight));
 }
 
-TWaylandFrame::TWaylandFrame(QAbstractScrollArea *window)
+QMargins TWaylandFrame::margins() const
+{
+    return QMargins(m_sizingFrame, m_sizingFrame + m_captionHeight, m_sizingFrame, m_sizingFrame);
+}
+
+TWaylandFrame::TWaylandFrame(QWidget *window, int sizingFrame, int captionHeight)
     : QWidget(window)
     , m_window(window)
+    , m_sizingFrame(sizingFrame)
+    , m_captionHeight(captionHeight)
 {
     window->setWindowFlag(Qt::FramelessWindowHint);
+    window->setContentsMargins(margins());
     setMouseTracking(true);
     setGeometry(window->rect());
     lower();
@@ -87,13 +111,16 @@ void TWaylandFrame::endIfABoxIsOpen()
 
 QRect TWaylandFrame::captionBar() const
 {
-    return QRect(frameWidth, frameWidth, width() - 2 * frameWidth, captionHeight);
+    return QRect(m_sizingFrame, m_sizingFrame, width() - 2 * m_sizingFrame, m_captionHeight);
 }
 
 QRect TWaylandFrame::closeButton() const
 {
     const QRect bar = captionBar();
-    return QRect(bar.right() - 2 - 16 + 1, bar.top() + 2, 16, 14);
+    // 16 x 14 in a caption bar of 19.
+    const int height = qMax(m_captionHeight - 5, 5);
+    const int width = height + 2;
+    return QRect(bar.right() - 2 - width + 1, bar.top() + 2, width, height);
 }
 
 Qt::Edges TWaylandFrame::edgesAt(QPoint position) const
@@ -104,10 +131,10 @@ Qt::Edges TWaylandFrame::edgesAt(QPoint position) const
     const bool nearRight = position.x() > all.right() - cornerReach;
     const bool nearTop = position.y() < cornerReach;
     const bool nearBottom = position.y() > all.bottom() - cornerReach;
-    const bool onLeft = position.x() < frameWidth;
-    const bool onRight = position.x() > all.right() - frameWidth;
-    const bool onTop = position.y() < frameWidth;
-    const bool onBottom = position.y() > all.bottom() - frameWidth;
+    const bool onLeft = position.x() < m_sizingFrame;
+    const bool onRight = position.x() > all.right() - m_sizingFrame;
+    const bool onTop = position.y() < m_sizingFrame;
+    const bool onBottom = position.y() > all.bottom() - m_sizingFrame;
     if (onLeft || ((onTop || onBottom) && nearLeft))
         edges |= Qt::LeftEdge;
     if (onRight || ((onTop || onBottom) && nearRight))

@@ -2,6 +2,7 @@
 
 #include "toolkit/form.h"
 
+#include <QScrollArea>
 #include <QScrollBar>
 
 using namespace Qt::StringLiterals;
@@ -29,11 +30,14 @@ void TFormAccessible::install()
 
 QList<QWidget *> TFormAccessible::parts() const
 {
-    const auto *form = static_cast<const TForm *>(widget());
-    QList<QWidget *> shown { form->viewport() };
-    for (const QScrollBar *bar : { form->horizontalScrollBar(), form->verticalScrollBar() }) {
+    // What the window's scroll area shows, without the scroll area itself
+    // (a frame of no meaning to the user) or the frame the window draws
+    // around it on Wayland.
+    const QScrollArea *area = static_cast<const TForm *>(widget())->scrollArea();
+    QList<QWidget *> shown { area->viewport() };
+    for (const QScrollBar *bar : { area->horizontalScrollBar(), area->verticalScrollBar() }) {
         // Qt keeps each scroll bar in a container of its own.
-        if (bar->isVisible() && bar->parentWidget() && bar->parentWidget() != form)
+        if (bar->isVisible() && bar->parentWidget() && bar->parentWidget() != area)
             shown.append(bar->parentWidget());
     }
     return shown;

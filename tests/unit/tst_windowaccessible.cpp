@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -114,9 +115,9 @@ void tst_WindowAccessible::windowIsAFrameHoldingWhatItShows()
     QCOMPARE(window->text(QAccessible::Name), u"Tervane Control"_s);
     // At its stored size it shows the client area alone, in its viewport.
     QCOMPARE(window->childCount(), 1);
-    QCOMPARE(window->child(0)->object(), form.viewport());
-    QCOMPARE(window->indexOfChild(accessibleOf(form.viewport())), 0);
-    QCOMPARE(form.viewport()->children().contains(form.client()), true);
+    QCOMPARE(window->child(0)->object(), form.scrollArea()->viewport());
+    QCOMPARE(window->indexOfChild(accessibleOf(form.scrollArea()->viewport())), 0);
+    QCOMPARE(form.scrollArea()->viewport()->children().contains(form.client()), true);
 
     // Made smaller than its controls, it shows both scroll bars too.
     form.resize(200, 100);

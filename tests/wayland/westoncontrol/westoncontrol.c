@@ -129,6 +129,9 @@ static struct weston_view *first_view(struct weston_surface *surface)
 static void view_origin(struct weston_view *view, double *x, double *y)
 {
 #if TERVANE_WESTON_MAJOR >= 14
+    /* Weston 14 asserts that the view's transform is current; a surface that
+     * moved since the last repaint has it pending. */
+    weston_view_update_transform(view);
     const struct weston_coord_global origin =
         weston_coord_surface_to_global(view, weston_coord_surface(0.0, 0.0, view->surface));
     *x = origin.c.x;

@@ -98,15 +98,8 @@ void tst_E2eWindow::connectedPanelClosesOnACloseRequest()
                     > 10,
             5000);
 
-    // Under heavy load and with no window manager, the first request is
-    // now and then lost before the panel sees it (the panel stays idle in
-    // its event loop); a second one, as a user would click again, arrives.
     QVERIFY(m_session->requestClose(window));
-    if (!m_panel->waitForFinished(4000)) {
-        qWarning("the first close request was not seen; sending another");
-        QVERIFY(m_session->requestClose(window));
-        QVERIFY(m_panel->waitForFinished(10000));
-    }
+    QVERIFY(m_panel->waitForFinished(10000));
     QCOMPARE(m_panel->exitCode(), 0);
     QVERIFY(!QFile::exists(m_board->lockFilePath()));
     QCOMPARE(m_board->received(0, 50), QByteArray());

@@ -11,6 +11,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -263,7 +264,10 @@ bool XSession::requestClose(quint32 window) const
     message.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char *>(&message));
-    xcb_flush(connection);
+    // A round trip before hanging up: the server may notice a client that
+    // hung up before it reads the client's last request, and then drops it
+    // (about one close request in two on a loaded machine).
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     xcb_disconnect(connection);
     return true;
 }

@@ -126,6 +126,12 @@ void tst_WaylandPanel::connectCom1()
     m_session->click(global(com1Radio));
     m_session->click(global(connectButton));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_board->lockFilePath()), 10000);
+    // QSerialPort takes the lock before it opens and sets up the device: a
+    // byte the board sends then may be lost. The status line says Connected
+    // (in lime) once the port is open.
+    const int scale = m_session->scale();
+    const QRect status(statusText.topLeft() * scale, statusText.size() * scale);
+    QTRY_VERIFY_WITH_TIMEOUT(countPixels(clientShot(), status, qRgb(0, 255, 0)) > 10, 15000);
 }
 
 void tst_WaylandPanel::startsAsNativeClientWithAppIdAndClientSize()

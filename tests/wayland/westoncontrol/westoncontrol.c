@@ -26,8 +26,12 @@
  *                               close command sends it
  */
 
-#include <libweston-desktop/libweston-desktop.h>
 #include <libweston/libweston.h>
+#if TERVANE_WESTON_MAJOR >= 14
+#include <libweston/desktop.h>
+#else
+#include <libweston-desktop/libweston-desktop.h>
+#endif
 
 #include <errno.h>
 #include <stdio.h>
@@ -39,13 +43,19 @@
 #include <unistd.h>
 #include <wayland-server-core.h>
 
-/* Exported by libweston-10, declared only in its private backend header. */
+/* Exported by libweston, declared only in its private backend headers.
+ * Weston 14 takes a position as typed global coordinates. */
 void weston_seat_init(struct weston_seat *seat, struct weston_compositor *ec,
                       const char *seat_name);
 int weston_seat_init_pointer(struct weston_seat *seat);
 int weston_seat_init_keyboard(struct weston_seat *seat, struct xkb_keymap *keymap);
+#if TERVANE_WESTON_MAJOR >= 14
+void notify_motion_absolute(struct weston_seat *seat, const struct timespec *time,
+                            struct weston_coord_global pos);
+#else
 void notify_motion_absolute(struct weston_seat *seat, const struct timespec *time, double x,
                             double y);
+#endif
 void notify_button(struct weston_seat *seat, const struct timespec *time, int32_t button,
                    enum wl_pointer_button_state state);
 void notify_pointer_frame(struct weston_seat *seat);
@@ -118,6 +128,35 @@ static struct weston_view *first_view(struct weston_surface *surface)
     return NULL;
 }
 
+/* The global position of a view's surface-local origin. */
+static void view_origin(struct weston_view *view, double *x, double *y)
+{
+#if TERVANE_WESTON_MAJOR >= 14
+    /* Weston 14 asserts that the view's transform is current; a surface that
+     * moved since the last repaint has it pending. */
+    weston_view_update_transform(view);
+    const struct weston_coord_global origin =
+        weston_coord_surface_to_global(view, weston_coord_surface(0.0, 0.0, view->surface));
+    *x = origin.c.x;
+    *y = origin.c.y;
+#else
+    float global_x = 0.0f, global_y = 0.0f;
+    weston_view_to_global_float(view, 0.0f, 0.0f, &global_x, &global_y);
+    *x = global_x;
+    *y = global_y;
+#endif
+}
+
+static void move_pointer(struct weston_seat *seat, const struct timespec *time, double x, double y)
+{
+#if TERVANE_WESTON_MAJOR >= 14
+    const struct weston_coord_global position = {.c = weston_coord(x, y)};
+    notify_motion_absolute(seat, time, position);
+#else
+    notify_motion_absolute(seat, time, x, y);
+#endif
+}
+
 static void list_windows(struct control_client *client)
 {
     struct control *control = client->control;
@@ -132,9 +171,9 @@ static void list_windows(struct control_client *client)
         const struct weston_geometry geometry = weston_desktop_surface_get_geometry(desktop);
         /* A popup's view sits relative to its parent's. */
         struct weston_view *view = first_view(surface);
-        float x = 0.0f, y = 0.0f;
+        double x = 0.0, y = 0.0;
         if (view)
-            weston_view_to_global_float(view, 0.0f, 0.0f, &x, &y);
+            view_origin(view, &x, &y);
         const char *title = weston_desktop_surface_get_title(desktop);
         const char *app_id = weston_desktop_surface_get_app_id(desktop);
         char line[1024];
@@ -179,7 +218,7 @@ static void handle_request(struct control_client *client, const char *request)
         list_windows(client);
     } else if (sscanf(request, "motion %lf %lf", &x, &y) == 2) {
         weston_compositor_wake(control->compositor);
-        notify_motion_absolute(&control->seat, &time, x, y);
+        move_pointer(&control->seat, &time, x, y);
         notify_pointer_frame(&control->seat);
         reply(client, "ok\n");
     } else if (sscanf(request, "button %d %d", &code, &pressed) == 2) {

@@ -239,6 +239,22 @@ void tst_WaylandPanel::closeRequestEndsWithZeroAndReleasesThePort()
             "no notice appeared");
     }
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (noticeOpen) {
+        // From Qt 6.8 on, Qt's Wayland client hands the compositor's close
+        // request to a window that a box blocks to Qt's own event handling,
+        // which drops it before the panel can see it: the panel goes on,
+        // the notice stays, and once it is answered (the keyboard focus is
+        // in the box the compositor mapped last) a close request ends it.
+        QVERIFY(m_session->requestClose(pid, title));
+        QVERIFY(!m_panel->waitForFinished(2000));
+        QVERIFY(!m_session->waitForWindow(pid, applicationTitle).geometry.isEmpty());
+        m_session->typeKey(28);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->waitForWindow(pid, applicationTitle, 200)
+                                         .geometry.isEmpty(),
+                                 10000);
+    }
+#endif
     QVERIFY(m_session->requestClose(pid, title));
     QVERIFY2(m_panel->waitForFinished(15000), "the panel did not end on the close request");
     QCOMPARE(m_panel->exitStatus(), QProcess::NormalExit);

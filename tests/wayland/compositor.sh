@@ -47,15 +47,21 @@ marked() {
     return 0
 }
 
+# Ends the processes: SIGTERM, and SIGKILL to those still there after 5 s.
 end_pids() {
-    local pids=("$@")
-    [ ${#pids[@]} -gt 0 ] || return 0
-    kill -TERM "${pids[@]}" 2>/dev/null || true
+    local pid
+    local -a left
+    [ $# -gt 0 ] || return 0
+    kill -TERM "$@" 2>/dev/null || true
     for _ in $(seq 50); do
-        kill -0 "${pids[@]}" 2>/dev/null || return 0
+        left=()
+        for pid in "$@"; do
+            kill -0 "$pid" 2>/dev/null && left+=("$pid")
+        done
+        [ ${#left[@]} -gt 0 ] || return 0
         sleep 0.1
     done
-    kill -KILL "${pids[@]}" 2>/dev/null || true
+    kill -KILL "${left[@]}" 2>/dev/null || true
 }
 
 stop() {

@@ -6,3 +6,7 @@ add_dependencies(tst_wayland_panel tervane-panel)
 # Each function runs a whole compositor with the real program; one at a time
 # so they do not compete for the cores with the X sessions.
 set_tests_properties(tst_wayland_panel PROPERTIES RUN_SERIAL TRUE)
+# Each function starts a compositor, its buses and the program, and stops
+# them again: on a loaded machine that alone may take most of the minute
+# that other tests get.
+set_property(TEST tst_wayland_panel APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=180000")

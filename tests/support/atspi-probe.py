@@ -28,6 +28,13 @@ from gi.repository import Atspi, GLib  # noqa: E402
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
 
+def role_of(accessible):
+    # The role's own enum name ("push-button" -> "push button"): libatspi's
+    # display names change between releases (2.56 calls a push button
+    # "button"), the enum does not.
+    return accessible.get_role().value_nick.replace("-", " ")
+
+
 def application(pid, timeout=15.0):
     deadline = time.monotonic() + timeout
     while True:
@@ -73,7 +80,7 @@ def walk(accessible, path=()):
 def describe(path, accessible):
     return {
         "path": list(path),
-        "role": accessible.get_role_name(),
+        "role": role_of(accessible),
         "name": accessible.get_name(),
         "states": states(accessible),
         "actions": actions(accessible),
@@ -89,7 +96,7 @@ def tree(pid):
 
 def act(pid, role, name, action_name):
     for _, accessible in walk(application(pid)):
-        if accessible.get_role_name() == role and accessible.get_name() == name:
+        if role_of(accessible) == role and accessible.get_name() == name:
             names = actions(accessible)
             if action_name not in names:
                 sys.exit("%s %r offers %s, not %r" % (role, name, names, action_name))

@@ -38,6 +38,7 @@ public:
     bool Enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
 
+    const Handler &OnTimer() const { return m_onTimer; }
     void setOnTimer(Handler handler) { m_onTimer = std::move(handler); }
 
     // No tick comes until wake(). Called from a tick's handler, it takes

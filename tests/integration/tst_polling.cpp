@@ -12,7 +12,6 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimerEvent>
 
 #include <atomic>
 #include <poll.h>
@@ -55,9 +54,10 @@ QByteArray bytesOf(const QString &hex)
 
 constexpr qint64 ms = 1000 * 1000;
 
-// Records every tick of a window's Timer1 as it is delivered: the grid
-// instant it was armed for, when it came, and how many bytes were waiting.
-class TickRecorder : public QObject {
+// Records every tick of a window's Timer1 as its handler runs: the grid
+// instant it was armed for, when the handler ran, and how many bytes were
+// waiting for it.
+class TickRecorder {
 public:
     struct Tick {
         qint64 instant;
@@ -67,9 +67,22 @@ public:
 
     explicit TickRecorder(TForm1 &form)
         : m_form(form)
+        , m_handler(form.Timer1->OnTimer())
     {
-        form.Timer1->installEventFilter(this);
+        TTimer *timer = form.Timer1;
+        timer->setOnTimer([this, timer](QObject *sender) {
+            int waiting = -1;
+            try {
+                waiting = m_form.MSComm1->InBufferCount();
+            } catch (...) {
+            }
+            ticks.push_back({ timer->lastTickNs(), timer->clockNs(), waiting });
+            m_handler(sender);
+        });
     }
+    ~TickRecorder() { m_form.Timer1->setOnTimer(m_handler); }
+    TickRecorder(const TickRecorder &) = delete;
+    TickRecorder &operator=(const TickRecorder &) = delete;
 
     std::vector<Tick> ticks;
 
@@ -84,24 +97,9 @@ public:
         return found;
     }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        TTimer *timer = m_form.Timer1;
-        if (watched == timer && event->type() == QEvent::Timer
-            && static_cast<QTimerEvent *>(event)->timerId() == timer->timerId()) {
-            int waiting = -1;
-            try {
-                waiting = m_form.MSComm1->InBufferCount();
-            } catch (...) {
-            }
-            ticks.push_back({ timer->nextTickNs(), timer->clockNs(), waiting });
-        }
-        return false;
-    }
-
 private:
     TForm1 &m_form;
+    TTimer::Handler m_handler;
 };
 
 // A second program reading the panel's device on a thread of its own, as

@@ -29,10 +29,13 @@ warnings.filterwarnings("ignore", category=DeprecationWarning)
 
 
 def role_of(accessible):
-    # The role's own enum name ("push-button" -> "push button"): libatspi's
-    # display names change between releases (2.56 calls a push button
-    # "button"), the enum does not.
-    return accessible.get_role().value_nick.replace("-", " ")
+    # By the role's enum value, with the names libatspi 2.46 gives them:
+    # at-spi2-core 2.56 renamed the push button's role "button" (the same
+    # value), in its enum as in its display names.
+    role = accessible.get_role()
+    if role == Atspi.Role.PUSH_BUTTON:
+        return "push button"
+    return role.value_nick.replace("-", " ")
 
 
 def application(pid, timeout=15.0):

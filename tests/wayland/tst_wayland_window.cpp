@@ -134,12 +134,14 @@ void tst_WaylandWindow::smallWindowKeepsScrollBarsInsideAndBordersResize()
 
     // The sizing frame beside the bars still resizes the window.
     const QPoint start = windowTitled(title).geometry.topLeft() + grip;
+    // The press makes the window ask for a resize; the compositor's resize
+    // then holds the pointer until the release.
     m_session->press(start);
-    QTest::qWait(200);
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->pointerGrabbed(), 10000);
     m_session->moveMouse(start + QPoint(20, 15));
     m_session->moveMouse(start + QPoint(40, 30));
-    QTest::qWait(200);
     m_session->release(start + QPoint(40, 30));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->pointerGrabbed(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(windowTitled(title).geometry.size(), resized, 10000);
     QTRY_COMPARE(form.size(), resized);
 }

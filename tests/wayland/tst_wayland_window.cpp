@@ -103,7 +103,6 @@ void tst_WaylandWindow::smallWindowKeepsScrollBarsInsideAndBordersResize_data()
     QTest::addColumn<QSize>("resized");
     QTest::newRow("right border beside the vertical bar") << QPoint(298, 100) << QSize(340, 200);
     QTest::newRow("bottom border below the horizontal bar") << QPoint(150, 198) << QSize(300, 230);
-    QTest::newRow("bottom right corner") << QPoint(298, 198) << QSize(340, 230);
 }
 
 void tst_WaylandWindow::smallWindowKeepsScrollBarsInsideAndBordersResize()

@@ -5,11 +5,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <csignal>
-
-#include <sys/types.h>
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -25,34 +20,6 @@ QStringList strings(const QJsonValue &value)
 }
 
 } // namespace
-
-AccessibilitySession::AccessibilitySession()
-{
-    m_bus = std::make_unique<QProcess>();
-    // The bus starts the accessibility bus launcher, which starts a bus and a
-    // registry of its own: all in one process group, ended together.
-    m_bus->setChildProcessModifier([] { ::setsid(); });
-    m_bus->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_bus->start(u"dbus-daemon"_s,
-        { u"--session"_s, u"--nofork"_s, u"--nopidfile"_s, u"--print-address=1"_s });
-    if (!m_bus->waitForStarted(5000)) {
-        m_error = u"dbus-daemon did not start: "_s + m_bus->errorString();
-        return;
-    }
-    QByteArray output;
-    QDeadlineTimer deadline(15000);
-    while (
-        !output.contains('\n') && !deadline.hasExpired() && m_bus->state() == QProcess::Running) {
-        m_bus->waitForReadyRead(100);
-        output += m_bus->readAllStandardOutput();
-    }
-    m_address = QString::fromLocal8Bit(output).trimmed();
-    if (m_address.isEmpty()) {
-        m_error = u"dbus-daemon gave no address"_s;
-        return;
-    }
-    switchOn();
-}
 
 AccessibilitySession::AccessibilitySession(const QProcessEnvironment &session)
     : m_address(session.value(u"DBUS_SESSION_BUS_ADDRESS"_s))
@@ -90,17 +57,6 @@ void AccessibilitySession::switchOn()
 AccessibilitySession::~AccessibilitySession()
 {
     stopWatching();
-    if (!m_bus || m_bus->state() == QProcess::NotRunning)
-        return;
-    const pid_t group = pid_t(m_bus->processId());
-    ::kill(-group, SIGTERM);
-    if (!m_bus->waitForFinished(5000)) {
-        ::kill(-group, SIGKILL);
-        m_bus->waitForFinished();
-    }
-    // The launcher and the registry leave when their bus does; a straggler
-    // still goes with the group.
-    ::kill(-group, SIGKILL);
 }
 
 QProcessEnvironment AccessibilitySession::environment(QProcessEnvironment base) const

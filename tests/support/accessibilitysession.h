@@ -38,10 +38,8 @@ public:
         bool checked = false;
     };
 
-    // Starts a session bus of its own.
-    AccessibilitySession();
-    // Uses the session bus of that environment (an XSession's), which must
-    // outlive this.
+    // Uses the session bus of that environment (an XSession's or a
+    // WestonSession's), which must outlive this.
     explicit AccessibilitySession(const QProcessEnvironment &session);
     ~AccessibilitySession();
     AccessibilitySession(const AccessibilitySession &) = delete;
@@ -72,7 +70,6 @@ private:
     QString runProbe(const QStringList &arguments, QString *error) const;
     void readEvents();
 
-    std::unique_ptr<QProcess> m_bus;
     std::unique_ptr<QProcess> m_watcher;
     QString m_address;
     QString m_error;

@@ -42,10 +42,12 @@ private:
 
 void tst_WaylandAccessibility::initTestCase()
 {
-    m_access = std::make_unique<AccessibilitySession>();
-    QVERIFY2(m_access->isValid(), qPrintable(m_access->errorString()));
+    // The compositor's session comes with its D-Bus session and
+    // accessibility bus.
     m_session = std::make_unique<WestonSession>(1);
     QVERIFY2(m_session->isValid(), "Weston did not start");
+    m_access = std::make_unique<AccessibilitySession>(m_session->environment());
+    QVERIFY2(m_access->isValid(), qPrintable(m_access->errorString()));
     m_board = std::make_unique<PtyBoard>();
     QVERIFY(m_board->isValid());
 
@@ -79,8 +81,8 @@ void tst_WaylandAccessibility::cleanupTestCase()
     }
     m_panel.reset();
     m_board.reset();
-    m_session.reset();
     m_access.reset();
+    m_session.reset();
 }
 
 void tst_WaylandAccessibility::everyControlHasItsRoleNameAndStates_data()

@@ -1,4 +1,5 @@
 #include "controls/LED/led.h"
+#include "unit/placedled.h"
 
 #include "accessibilitysession.h"
 #include "accessibleevents.h"
@@ -16,29 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A shown window holding one fresh LED named "Input2", its OnChange calls
-// recorded.
-struct Placed {
-    Placed()
-    {
-        host.resize(60, 40);
-        led = new TLED(&host);
-        led->move(10, 10);
-        led->setAccessibleName(u"Input2"_s);
-        led->setOnChange(
-            [this](QObject *sender, bool isOn) { changes.emplace_back(sender, isOn); });
-        host.show();
-        if (!QTest::qWaitForWindowExposed(&host))
-            qFatal("window not exposed");
-    }
-
-    QAccessibleInterface *iface() const { return QAccessible::queryAccessibleInterface(led); }
-
-    QWidget host;
-    TLED *led = nullptr;
-    std::vector<std::pair<QObject *, bool>> changes;
-};
 
 enum class Change { WriteOn, WriteOff, LeftPress, RightPress, ToggleAction };
 

@@ -11,6 +11,7 @@
 #include "benchapplication.h"
 #include "ptyboard.h"
 #include "toolkit/timer.h"
+#include "benchargs.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -28,17 +29,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-long argument(int argc, char **argv, const char *name, long fallback)
-{
-    const std::size_t length = std::strlen(name);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], name, length) == 0 && argv[i][length] == '=')
-            return std::strtol(argv[i] + length + 1, nullptr, 10);
-        if (std::strcmp(argv[i], name) == 0 && i + 1 < argc)
-            return std::strtol(argv[i + 1], nullptr, 10);
-    }
-    return fallback;
-}
 
 double secondsSince(Clock::time_point start)
 {

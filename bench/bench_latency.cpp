@@ -16,6 +16,7 @@
 #include "ptyboard.h"
 #include "toolkit/label.h"
 #include "toolkit/timer.h"
+#include "benchargs.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -85,17 +86,6 @@ private:
     QString m_paintedCaption;
 };
 
-long argument(int argc, char **argv, const char *name, long fallback)
-{
-    const std::size_t length = std::strlen(name);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], name, length) == 0 && argv[i][length] == '=')
-            return std::strtol(argv[i] + length + 1, nullptr, 10);
-        if (std::strcmp(argv[i], name) == 0 && i + 1 < argc)
-            return std::strtol(argv[i + 1], nullptr, 10);
-    }
-    return fallback;
-}
 
 } // namespace
 
@@ -105,9 +95,7 @@ int main(int argc, char **argv)
     app.setQuitOnLastWindowClosed(false);
     const long reports = argument(argc, argv, "--reports", 1000);
     const auto seed = static_cast<unsigned>(argument(argc, argv, "--seed", 1));
-    bool freeRunning = false;
-    for (int i = 1; i < argc; ++i)
-        freeRunning = freeRunning || std::strcmp(argv[i], "--free-running") == 0;
+    const bool freeRunning = flag(argc, argv, "--free-running");
 
     PtyBoard board;
     if (!board.isValid()) {

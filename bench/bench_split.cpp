@@ -13,6 +13,7 @@
 #include "app/mainform.h"
 #include "benchapplication.h"
 #include "ptyboard.h"
+#include "benchargs.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -27,24 +28,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-long argument(int argc, char **argv, const char *name, long fallback)
-{
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], name) == 0)
-            return std::strtol(argv[i + 1], nullptr, 10);
-    }
-    return fallback;
-}
-
-bool flag(int argc, char **argv, const char *name)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], name) == 0)
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 

@@ -4,6 +4,8 @@
 // and per wakeup. No Qt: this is what the kernel and the machine charge.
 //
 //   bench_wakeup [--seconds S] [--interval-ms MS]
+#include "benchargs.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,15 +21,6 @@ double cpuSeconds()
     timespec now {};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-long argument(int argc, char **argv, const char *name, long fallback)
-{
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], name) == 0)
-            return std::strtol(argv[i + 1], nullptr, 10);
-    }
-    return fallback;
 }
 
 } // namespace

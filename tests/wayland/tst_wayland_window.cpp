@@ -103,6 +103,7 @@ void tst_WaylandWindow::smallWindowKeepsScrollBarsInsideAndBordersResize_data()
     QTest::addColumn<QSize>("resized");
     QTest::newRow("right border beside the vertical bar") << QPoint(298, 100) << QSize(340, 200);
     QTest::newRow("bottom border below the horizontal bar") << QPoint(150, 198) << QSize(300, 230);
+    QTest::newRow("bottom right corner") << QPoint(298, 198) << QSize(340, 230);
 }
 
 void tst_WaylandWindow::smallWindowKeepsScrollBarsInsideAndBordersResize()
@@ -139,9 +140,15 @@ void tst_WaylandWindow::smallWindowKeepsScrollBarsInsideAndBordersResize()
     QTRY_VERIFY_WITH_TIMEOUT(m_session->pointerGrabbed(), 10000);
     m_session->moveMouse(start + QPoint(20, 15));
     m_session->moveMouse(start + QPoint(40, 30));
+    // The window follows the pointer while the button is held, as the user
+    // sees it do before letting go. (Released at once, the resize may be
+    // lost: Weston 14 ends a resize with a configure of size 0 x 0, "the
+    // client's choice", and Qt applies only the newest of the configures
+    // that arrived together, keeping the size it had.)
+    QTRY_COMPARE_WITH_TIMEOUT(windowTitled(title).geometry.size(), resized, 10000);
     m_session->release(start + QPoint(40, 30));
     QTRY_VERIFY_WITH_TIMEOUT(!m_session->pointerGrabbed(), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(windowTitled(title).geometry.size(), resized, 10000);
+    QCOMPARE(windowTitled(title).geometry.size(), resized);
     QTRY_COMPARE(form.size(), resized);
 }
 

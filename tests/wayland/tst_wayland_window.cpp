@@ -31,6 +31,7 @@ class tst_WaylandWindow : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void init();
+    void cleanup();
     void minimisedWindowKeepsPollingAndTakesACloseRequest();
     void smallWindowKeepsScrollBarsInsideAndBordersResize_data();
     void smallWindowKeepsScrollBarsInsideAndBordersResize();
@@ -52,6 +53,15 @@ void tst_WaylandWindow::initTestCase()
 void tst_WaylandWindow::init()
 {
     QTest::failOnWarning(QRegularExpression(u".+"_s));
+}
+
+void tst_WaylandWindow::cleanup()
+{
+    // The compositor lists a destroyed window until it has handled the
+    // destruction. The next test's window has the same title in the same
+    // process, and must not be taken for this one (nor be shown and
+    // placed while the test still looks at this one).
+    QTRY_VERIFY_WITH_TIMEOUT(windowTitled(title).pid == 0, 10000);
 }
 
 void tst_WaylandWindow::minimisedWindowKeepsPollingAndTakesACloseRequest()

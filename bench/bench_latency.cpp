@@ -25,8 +25,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <random>
 #include <thread>
 #include <vector>
@@ -85,7 +83,6 @@ private:
     QString m_setCaption;
     QString m_paintedCaption;
 };
-
 
 } // namespace
 

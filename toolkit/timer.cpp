@@ -2,7 +2,7 @@
 
 #include "toolkit/exception.h"
 
-#include <QScopedValueRollback>
+#include <QPointer>
 #include <QTimerEvent>
 
 #include <chrono>
@@ -93,14 +93,30 @@ void TTimer::timerEvent(QTimerEvent *event)
     }
     m_timer.stop();
     const qint64 earlyNs = m_nextTickNs - m_clock.nsecsElapsed();
+    if (earlyNs >= nsPerMs) {
+        // Armed ticks wait on the event loop; only the last millisecond is
+        // waited out here. An event that comes sooner than that (the clock
+        // and Qt's timers disagreeing) waits on the event loop again rather
+        // than holding the window still.
+        m_timer.start(int((earlyNs + nsPerMs - 1) / nsPerMs), Qt::PreciseTimer, this);
+        return;
+    }
     if (earlyNs > 0)
         std::this_thread::sleep_for(std::chrono::nanoseconds(earlyNs));
     m_lastTickNs = m_nextTickNs;
-    {
-        const QScopedValueRollback<bool> inHandler(m_inHandler, true);
-        if (m_onTimer)
-            RunGuarded([this] { m_onTimer(this); });
+    // The handler may free this timer (an LED's change handler that ends its
+    // blinking, a tick that closes the window that owns it): it runs from a
+    // copy, and nothing of the timer is touched once it is gone.
+    const QPointer<TTimer> alive(this);
+    const bool wasInHandler = m_inHandler;
+    m_inHandler = true;
+    if (m_onTimer) {
+        const Handler handler = m_onTimer;
+        RunGuarded([&handler, this] { handler(this); });
     }
+    if (!alive)
+        return;
+    m_inHandler = wasInHandler;
     // The handler may have let the timer sleep (also just after it restarted
     // the period), restarted or stopped it; otherwise the next tick is armed
     // from the grid.

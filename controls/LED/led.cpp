@@ -135,8 +135,9 @@ void TLED::toggle()
     m_ledOn = !m_ledOn;
     announceLEDOn();
     redrawNow();
-    if (m_onChange)
-        m_onChange(this, m_ledOn);
+    // The handler may free this LED: it runs from a copy.
+    if (const TOnChange onChange = m_onChange)
+        onChange(this, m_ledOn);
 }
 
 void TLED::BlinkTick(QObject *)

@@ -4,7 +4,9 @@
 #include "toolkit/label.h"
 #include "toolkit/radiogroup.h"
 #include "toolkit/speedbutton.h"
+#include "toolkit/timer.h"
 
+#include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -29,6 +31,8 @@ private Q_SLOTS:
     void speedButtonsShowHintsAndPictures();
     void onlyTheRadioGroupTakesFocus();
     void smallWindowScrollsAndOnlyTopBevelFollowsWidth();
+    void tickMayCloseOrFreeTheWindow_data();
+    void tickMayCloseOrFreeTheWindow();
 };
 
 void tst_MainWindow::init()
@@ -241,6 +245,37 @@ void tst_MainWindow::smallWindowScrollsAndOnlyTopBevelFollowsWidth()
     const int clientWidth = QGuiApplication::platformName() == u"wayland" ? 700 - 8 : 700;
     QCOMPARE(form.Bevel1->width(), clientWidth);
     QCOMPARE(form.Bevel2->width(), 513);
+}
+
+void tst_MainWindow::tickMayCloseOrFreeTheWindow_data()
+{
+    QTest::addColumn<bool>("free");
+    QTest::newRow("Exit pressed from a tick") << false;
+    QTest::newRow("the window freed by a tick") << true;
+}
+
+void tst_MainWindow::tickMayCloseOrFreeTheWindow()
+{
+    QFETCH(bool, free);
+    auto form = std::make_unique<TForm1>();
+    QPointer<TForm1> window = form.get();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    int ticks = 0;
+    form->Timer1->setOnTimer([&](QObject *sender) {
+        ++ticks;
+        window->ExitbtnClick(sender);
+        if (free)
+            form.reset();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 1, 2000);
+    QTest::qWait(50);
+    QCOMPARE(window.isNull(), free);
+    // A freed window ticks no more.
+    if (free)
+        QCOMPARE(ticks, 1);
+    if (window)
+        QVERIFY(!window->isVisible());
 }
 
 int main(int argc, char **argv)

@@ -124,6 +124,8 @@ private Q_SLOTS:
     void blinkTimerLifecycle();
     void blinkTickTogglesRedrawsAndReports();
     void destructionFreesBlinkTimer();
+    void changeHandlerMayEndOrRestartTheBlinking_data();
+    void changeHandlerMayEndOrRestartTheBlinking();
     void presses_data();
     void presses();
     void redrawBeforePlacedIsSkipped();
@@ -311,6 +313,54 @@ void tst_LED::destructionFreesBlinkTimer()
     QVERIFY(timer);
     led.reset();
     QVERIFY(timer.isNull());
+}
+
+void tst_LED::changeHandlerMayEndOrRestartTheBlinking_data()
+{
+    // What the change handler does at the first blink, and what must follow:
+    // the LED still there, its interval, and whether it goes on blinking.
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("ledKept");
+    QTest::addColumn<TInterval>("interval");
+    QTest::addColumn<bool>("blinksOn");
+    QTest::newRow("ends the blinking") << u"interval 0"_s << true << TInterval(0) << false;
+    QTest::newRow("sets a new interval") << u"interval 7"_s << true << TInterval(7) << true;
+    QTest::newRow("ends it and starts it again")
+            << u"interval 0, interval 6"_s << true << TInterval(6) << true;
+    QTest::newRow("frees the LED") << u"free"_s << false << TInterval(0) << false;
+}
+
+void tst_LED::changeHandlerMayEndOrRestartTheBlinking()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, ledKept);
+    QFETCH(TInterval, interval);
+    QFETCH(bool, blinksOn);
+    Placed placed;
+    QPointer<TLED> led = placed.led;
+    int changes = 0;
+    led->setOnChange([&](QObject *, bool) {
+        if (++changes > 1)
+            return;
+        if (action == u"free") {
+            delete led.data();
+            return;
+        }
+        for (const QString &step : action.split(u", "_s))
+            led->setLEDInterval(step.mid(u"interval "_s.size()).toUInt());
+    });
+    led->setLEDInterval(5);
+    QTRY_VERIFY(changes >= 1);
+    // Long enough for several blinks at either interval.
+    QTest::qWait(60);
+    QCOMPARE(!led.isNull(), ledKept);
+    if (!led)
+        return;
+    QCOMPARE(led->LEDInterval(), interval);
+    QCOMPARE(led->blinkTimer() != nullptr, blinksOn);
+    QCOMPARE(changes > 1, blinksOn);
+    if (blinksOn)
+        QCOMPARE(led->blinkTimer()->Interval(), int(interval));
 }
 
 void tst_LED::presses_data()

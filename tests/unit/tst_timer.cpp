@@ -1,9 +1,12 @@
 #include "toolkit/timer.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTest>
 #include <QThread>
+#include <QTimerEvent>
 
+#include <memory>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -35,6 +38,9 @@ private Q_SLOTS:
     void sleepKeepsEnabledAndInterval_data();
     void sleepKeepsEnabledAndInterval();
     void wakeWithinTheHandlerKeepsTicking();
+    void earlyTimerEventWaitsOnTheEventLoop();
+    void handlerMayStopRestartOrFreeItsTimer_data();
+    void handlerMayStopRestartOrFreeItsTimer();
 };
 
 void tst_Timer::defaultsToEnabledThousandMilliseconds()
@@ -238,6 +244,71 @@ void tst_Timer::wakeWithinTheHandlerKeepsTicking()
     });
     QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, 2000);
     QVERIFY(!timer.isSleeping());
+}
+
+void tst_Timer::earlyTimerEventWaitsOnTheEventLoop()
+{
+    // A timer event seconds before its instant, as a clock that steps would
+    // bring: the tick waits for its instant on the event loop, not by
+    // holding the thread.
+    TTimer timer;
+    timer.setInterval(3000);
+    int ticks = 0;
+    timer.setOnTimer([&](QObject *) { ++ticks; });
+    const qint64 armedFor = timer.nextTickNs();
+    QTimerEvent early(timer.timerId());
+    QCoreApplication::sendEvent(&timer, &early);
+    QCOMPARE(ticks, 0);
+    QVERIFY(timer.isTicking());
+    QCOMPARE(timer.nextTickNs(), armedFor);
+    QVERIFY(timer.clockNs() < armedFor);
+}
+
+void tst_Timer::handlerMayStopRestartOrFreeItsTimer_data()
+{
+    // What the first tick's handler does to its own timer, and how many
+    // ticks come in all while several periods of either interval pass.
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("ticksOn");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("disables it") << u"disable"_s << false << 10;
+    QTest::newRow("sets interval 0") << u"interval 0"_s << false << 0;
+    QTest::newRow("sets a new interval") << u"interval 7"_s << true << 7;
+    QTest::newRow("disables and enables it") << u"disable, enable"_s << true << 10;
+    QTest::newRow("frees it") << u"free"_s << false << 0;
+}
+
+void tst_Timer::handlerMayStopRestartOrFreeItsTimer()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, ticksOn);
+    QFETCH(int, interval);
+    auto owned = std::make_unique<TTimer>();
+    QPointer<TTimer> timer = owned.get();
+    timer->setInterval(10);
+    int ticks = 0;
+    timer->setOnTimer([&](QObject *) {
+        if (++ticks > 1)
+            return;
+        for (const QString &step : action.split(u", "_s)) {
+            if (step == u"free")
+                owned.reset();
+            else if (step == u"disable")
+                timer->setEnabled(false);
+            else if (step == u"enable")
+                timer->setEnabled(true);
+            else
+                timer->setInterval(step.mid(u"interval "_s.size()).toInt());
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 1, 2000);
+    QTest::qWait(60);
+    QCOMPARE(ticks > 1, ticksOn);
+    QCOMPARE(timer.isNull(), action == u"free");
+    if (!timer)
+        return;
+    QCOMPARE(timer->Interval(), interval);
+    QCOMPARE(timer->isTicking(), ticksOn);
 }
 
 QTEST_GUILESS_MAIN(tst_Timer)

@@ -10,11 +10,18 @@
 #include "toolkit/timer.h"
 
 #include <QRadioButton>
+#include <QThread>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
 #include <poll.h>
+#include <random>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -144,6 +151,69 @@ private:
     std::thread m_thread;
 };
 
+// Other processes beside the panel, each ended with the fixture: a second
+// program that reads the panel's device at random moments, one byte at a
+// time (a probing modem manager, a stray terminal), or a busy loop that
+// loads a core.
+class Bystanders {
+public:
+    Bystanders() = default;
+    Bystanders(const Bystanders &) = delete;
+    Bystanders &operator=(const Bystanders &) = delete;
+    ~Bystanders() { stop(); }
+
+    void startReader(const PtyBoard &board, unsigned seed)
+    {
+        const int descriptor = board.duplicatePanelEnd();
+        start([descriptor, seed] {
+            unsigned state = seed;
+            for (;;) {
+                char byte;
+                if (::read(descriptor, &byte, 1) < 0 && errno != EAGAIN)
+                    ::_exit(1);
+                state = state * 1103515245u + 12345u;
+                const timespec pause { 0, long((state >> 8) % 18000) * 1000 };
+                ::nanosleep(&pause, nullptr);
+            }
+        });
+        ::close(descriptor);
+    }
+
+    void startLoad(int processes)
+    {
+        for (int i = 0; i < processes; ++i)
+            start([] {
+                for (volatile unsigned long n = 0;; n = n + 1) {
+                }
+            });
+    }
+
+    void stop()
+    {
+        for (const pid_t child : m_children) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+        m_children.clear();
+    }
+
+private:
+    template <typename Body>
+    void start(Body body)
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            body();
+            ::_exit(0);
+        }
+        if (child > 0)
+            m_children.push_back(child);
+    }
+
+    std::vector<pid_t> m_children;
+};
+
 } // namespace
 
 class tst_Polling : public QObject
@@ -162,6 +232,8 @@ private Q_SLOTS:
     void framingAfterAQuietSpell_data();
     void framingAfterAQuietSpell();
     void anotherReaderIsNoFailure();
+    void reportsShowWithinTwoTicksAfterASecondReader_data();
+    void reportsShowWithinTwoTicksAfterASecondReader();
     void vanishedDeviceReportedOnceAndPanelStaysUsable_data();
     void vanishedDeviceReportedOnceAndPanelStaysUsable();
 
@@ -435,6 +507,93 @@ void tst_Polling::anotherReaderIsNoFailure()
     // And what the board says now still shows.
     m_board->send("D");
     QTRY_VERIFY_WITH_TIMEOUT(form->LED4->LEDOn(), 2000);
+    QCOMPARE(watcher.count(), 0);
+}
+
+void tst_Polling::reportsShowWithinTwoTicksAfterASecondReader_data()
+{
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("quiet machine") << false;
+    QTest::newRow("every core busy") << true;
+}
+
+void tst_Polling::reportsShowWithinTwoTicksAfterASecondReader()
+{
+    QFETCH(bool, loaded);
+    MessageBoxWatcher watcher(150);
+    auto form = connectedForm(true);
+    QTRY_COMPARE_WITH_TIMEOUT(form->Timer1->Interval(), 10, 3000);
+    // Each tick counted once its handler is done, and the first tick at
+    // which the window shows what is expected.
+    int ticks = 0;
+    int shownAt = -1;
+    QString expected;
+    const TTimer::Handler poll = form->Timer1->OnTimer();
+    form->Timer1->setOnTimer([&](QObject *sender) {
+        poll(sender);
+        ++ticks;
+        if (shownAt < 0 && display(*form) == expected)
+            shownAt = ticks;
+    });
+
+    // Three seconds of unlisted codes, one every 0.5 to 4 ms (faster than
+    // the panel reads: a backlog builds up), while a second program takes
+    // bytes from under the panel at random moments.
+    Bystanders others;
+    if (loaded)
+        others.startLoad(2 * QThread::idealThreadCount());
+    others.startReader(*m_board, 20261217);
+    std::atomic<bool> stop { false };
+    std::thread board([&] {
+        std::mt19937 random(20261217);
+        std::uniform_int_distribution<int> gapUs(500, 4000);
+        while (!stop.load()) {
+            m_board->send("Z");
+            std::this_thread::sleep_for(std::chrono::microseconds(gapUs(random)));
+        }
+    });
+    QTest::qWait(3000);
+    stop.store(true);
+    board.join();
+    others.stop();
+    if (loaded)
+        others.startLoad(2 * QThread::idealThreadCount());
+    QCOMPARE(watcher.count(), 0);
+    QCOMPARE(form->Statelbl->Caption(), u"Connected: Com1"_s);
+
+    // The backlog is read two bytes a tick; once it is gone the panel
+    // sleeps, with nothing left in the device either.
+    QTRY_VERIFY_WITH_TIMEOUT(form->Timer1->isSleeping() && m_board->unreadByPanel() == 0, 30000);
+    QCOMPARE(display(*form), startDisplay);
+
+    struct Step {
+        QByteArray report;
+        QString shows;
+    };
+    const Step steps[] = {
+        { "3", u"Temp: | Relay1 Off, Relay2 Off, Relay3 On, Relay4 Off | oooo"_s },
+        { "D", u"Temp: | Relay1 Off, Relay2 Off, Relay3 On, Relay4 Off | ooo*"_s },
+        { "+\x19", u"Temp: 25 | Relay1 Off, Relay2 Off, Relay3 On, Relay4 Off | ooo*"_s },
+        { "7", u"Temp: 25 | Relay1 Off, Relay2 Off, Relay3 Off, Relay4 Off | ooo*"_s },
+        { "H", u"Temp: 25 | Relay1 Off, Relay2 Off, Relay3 Off, Relay4 Off | oooo"_s },
+        { "1", u"Temp: 25 | Relay1 On, Relay2 Off, Relay3 Off, Relay4 Off | oooo"_s },
+        { "A", u"Temp: 25 | Relay1 On, Relay2 Off, Relay3 Off, Relay4 Off | *ooo"_s },
+    };
+    for (const Step &step : steps) {
+        // Sent while the panel sleeps: only the board's bytes can wake it.
+        QTRY_VERIFY_WITH_TIMEOUT(form->Timer1->isSleeping(), 2000);
+        expected = step.shows;
+        shownAt = -1;
+        const int sentAt = ticks;
+        m_board->send(step.report);
+        QTRY_VERIFY_WITH_TIMEOUT(shownAt >= 0 || ticks - sentAt > 2, 5000);
+        QVERIFY2(shownAt >= 0 && shownAt - sentAt <= 2,
+                 qPrintable(u"\"%1\": shown %2 ticks after it came (%3 ticks since), showing %4"_s
+                                    .arg(QString::fromLatin1(step.report.toHex()))
+                                    .arg(shownAt - sentAt)
+                                    .arg(ticks - sentAt)
+                                    .arg(display(*form))));
+    }
     QCOMPARE(watcher.count(), 0);
 }
 

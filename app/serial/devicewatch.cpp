@@ -29,7 +29,10 @@ void DeviceWatch::watch(qintptr descriptor)
     m_descriptor = ::fcntl(int(descriptor), F_DUPFD_CLOEXEC, 0);
     if (m_descriptor < 0)
         return;
-    m_notifier = std::make_unique<QSocketNotifier>(m_descriptor, QSocketNotifier::Read);
+    // An exception notifier wakes only for a hang-up or an invalid
+    // descriptor (and for urgent data, which a tty has none of), never for
+    // the bytes that QSerialPort reads through its own descriptor.
+    m_notifier = std::make_unique<QSocketNotifier>(m_descriptor, QSocketNotifier::Exception);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &DeviceWatch::onActivity);
 #else
     Q_UNUSED(descriptor);
@@ -38,6 +41,7 @@ void DeviceWatch::watch(qintptr descriptor)
 
 void DeviceWatch::stop()
 {
+    m_hangUpPending = false;
     m_notifier.reset();
 #ifdef Q_OS_UNIX
     if (m_descriptor >= 0)
@@ -53,11 +57,21 @@ bool DeviceWatch::hasHungUp() const
 
 void DeviceWatch::onActivity()
 {
-    // Bytes that arrive wake the watch too; they are QSerialPort's to read.
     if (!hasHungUp())
         return;
-    // A hung-up line stays readable: no more notices from it.
+    // A hung-up line stays that way: no more notices from it. The news goes
+    // out from the event loop, since whoever hears it may stop the watch and
+    // free the notifier that is still emitting.
     m_notifier->setEnabled(false);
+    m_hangUpPending = true;
+    QMetaObject::invokeMethod(this, &DeviceWatch::announceHangUp, Qt::QueuedConnection);
+}
+
+void DeviceWatch::announceHangUp()
+{
+    if (!m_hangUpPending)
+        return;
+    m_hangUpPending = false;
     Q_EMIT hungUp();
 }
 

@@ -13,7 +13,9 @@ class QSocketNotifier;
 // itself knows: it hangs up, or turns invalid.
 //
 // While watching, the watch holds a duplicate of the descriptor and emits
-// hungUp() as soon as the line hangs up, whether or not QSerialPort noticed.
+// hungUp() from the event loop as soon as the line hangs up, whether or not
+// QSerialPort noticed; bytes that arrive do not wake it. A watch stopped
+// before then emits nothing.
 class DeviceWatch : public QObject {
     Q_OBJECT
 
@@ -36,7 +38,9 @@ Q_SIGNALS:
 
 private:
     void onActivity();
+    void announceHangUp();
 
     qintptr m_descriptor = -1;
+    bool m_hangUpPending = false;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };

@@ -7,7 +7,6 @@
 #include "toolkit/pixelart.h"
 #include "toolkit/waylandframe.h"
 
-#include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
 
@@ -136,7 +135,7 @@ std::unique_ptr<TForm1> createMainWindow()
 // process ends here, with its exit code, without that teardown.
 int endProcess(int code)
 {
-    if (QGuiApplication::platformName() != u"wayland")
+    if (!TWaylandFrame::onWayland())
         return code;
     std::fflush(nullptr);
 #ifdef __SANITIZE_ADDRESS__

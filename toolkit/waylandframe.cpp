@@ -16,12 +16,17 @@ namespace {
 // How far along a side a press still counts as the corner.
 constexpr int cornerReach = 16;
 
-bool onWayland()
+} // namespace
+
+bool TWaylandFrame::isWaylandPlatform(QStringView platformName)
 {
-    return QGuiApplication::platformName().startsWith(u"wayland");
+    return platformName == u"wayland" || platformName.startsWith(u"wayland-");
 }
 
-} // namespace
+bool TWaylandFrame::onWayland()
+{
+    return isWaylandPlatform(QGuiApplication::platformName());
+}
 
 void TWaylandFrame::keepQtDecorationsOut()
 {

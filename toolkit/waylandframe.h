@@ -29,6 +29,12 @@ public:
     // object exists; a value the user set stands.
     static void keepQtDecorationsOut();
 
+    // Whether a Qt platform plugin of this name is a Wayland client: Qt's
+    // Wayland plugins are "wayland" and its variants ("wayland-egl", ...).
+    static bool isWaylandPlatform(QStringView platformName);
+    // Whether the application runs on one.
+    static bool onWayland();
+
     // Makes the frame of this window when the application runs on Wayland,
     // with a sizing frame and a caption bar of these widths; else nullptr.
     static TWaylandFrame *attach(QWidget *window, int sizingFrame, int captionHeight);

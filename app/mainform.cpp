@@ -85,7 +85,7 @@ void TForm1::ConnectbtnClick(QObject *)
         if (MSComm1->PortOpen())
             ShowMessage(u"Port Already Open"_s);
         else
-            Form1->PortOpen(choice.port, QString::fromLatin1(choice.name));
+            PortOpen(choice.port, QString::fromLatin1(choice.name));
     }
 }
 
@@ -148,9 +148,9 @@ void TForm1::Timer1Timer(QObject *)
         TLabel *label = labels[report->number - 1];
         const QChar digit(u'0' + report->number);
         if (report->on)
-            Form1->RelayOn(label, digit);
+            RelayOn(label, digit);
         else
-            Form1->RelayOff(label, digit);
+            RelayOff(label, digit);
         break;
     }
     case Kind::Input: {

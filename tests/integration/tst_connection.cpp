@@ -52,6 +52,7 @@ private Q_SLOTS:
     void vanishedDeviceShowsDisconnectedAtOnce_data();
     void vanishedDeviceShowsDisconnectedAtOnce();
     void vanishedDeviceIsReportedOnceAndConnectWorksAgain();
+    void eachWindowConnectsItself();
 
 private:
     std::unique_ptr<PtyBoard> m_com1;
@@ -213,6 +214,23 @@ void tst_Connection::vanishedDeviceIsReportedOnceAndConnectWorksAgain()
     QVERIFY(form.MSComm1->PortOpen());
     QCOMPARE(form.MSComm1->devicePath(), m_com1->path());
 }
+void tst_Connection::eachWindowConnectsItself()
+{
+    // Form1 names the window made last; a window's own buttons act on it.
+    MessageBoxWatcher watcher;
+    TForm1 first;
+    TForm1 second;
+    QCOMPARE(Form1, &second);
+    first.show();
+    perform(first, u"select 1"_s);
+    perform(first, u"connect"_s);
+    QCOMPARE(watcher.texts(), QStringList());
+    QVERIFY(first.MSComm1->PortOpen());
+    QCOMPARE(first.Statelbl->Caption(), u"Connected: Com1"_s);
+    QVERIFY(!second.MSComm1->PortOpen());
+    QCOMPARE(second.Statelbl->Caption(), u"Disconnected"_s);
+}
+
 void tst_Connection::vanishedDeviceShowsDisconnectedAtOnce_data()
 {
     QTest::addColumn<QStringList>("meanwhile"); // steps after connecting Com1

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 TForm::TForm(QWidget *parent)
     : QWidget(parent)
     , m_scrollArea(new QScrollArea(this))
@@ -18,6 +20,14 @@ TForm::TForm(QWidget *parent)
     // Only the controls take the keyboard focus, never the window itself.
     setFocusPolicy(Qt::NoFocus);
     setBackgroundRole(QPalette::Button);
+    // Ours in place of Qt's viewport and scroll bars; the viewport keeps the
+    // name and the background filling of Qt's.
+    auto *viewport = new TFormViewport;
+    viewport->setObjectName(u"qt_scrollarea_viewport"_s);
+    viewport->setAutoFillBackground(true);
+    m_scrollArea->setViewport(viewport);
+    m_scrollArea->setHorizontalScrollBar(new TFormScrollBar(Qt::Horizontal));
+    m_scrollArea->setVerticalScrollBar(new TFormScrollBar(Qt::Vertical));
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setFocusPolicy(Qt::NoFocus);
     m_scrollArea->setWidgetResizable(false);

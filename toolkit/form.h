@@ -1,10 +1,35 @@
 #pragma once
 
+#include <QScrollBar>
 #include <QWidget>
 
 #include <vector>
 
 class QScrollArea;
+
+// The viewport and the scroll bars of a form's scroll area, of classes of
+// their own so that the form's accessibility (formaccessible.cpp) knows them
+// from the moment they exist: the screen reader finds them in the window
+// itself, the scroll area being no part of its tree.
+class TFormViewport : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TFormViewport(QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+    }
+};
+
+class TFormScrollBar : public QScrollBar {
+    Q_OBJECT
+
+public:
+    explicit TFormScrollBar(Qt::Orientation orientation, QWidget *parent = nullptr)
+        : QScrollBar(orientation, parent)
+    {
+    }
+};
 
 // A top-level window whose controls sit at fixed client positions. When the
 // window is made smaller than its controls, scroll bars reach the rest; only

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void everythingToReadOrWorkIsNamed();
     void decorationStaysOutOfTheTree();
     void actionsDriveTheBoardAndItsReportsAreHeard();
+    void walkingUpFromTheFocusRetracesTheTree();
 
 private:
     std::unique_ptr<XSession> m_x;
@@ -106,6 +107,13 @@ void tst_E2EAccessibility::decorationStaysOutOfTheTree()
 void tst_E2EAccessibility::actionsDriveTheBoardAndItsReportsAreHeard()
 {
     CheckActionsDriveTheBoardAndReportsAreHeard(*m_access, m_panel->processId(), *m_board);
+}
+
+void tst_E2EAccessibility::walkingUpFromTheFocusRetracesTheTree()
+{
+    // Tab takes the keyboard focus to the port choice.
+    m_x->pressKey(m_x->waitForWindow(title), u"Tab"_s);
+    CheckWalkUpFromFocusRetracesTheTree(*m_access, m_panel->processId());
 }
 
 QTEST_GUILESS_MAIN(tst_E2EAccessibility)

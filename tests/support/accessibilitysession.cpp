@@ -124,6 +124,24 @@ bool AccessibilitySession::act(qint64 pid, const QString &role, const QString &n
     return failure.isEmpty();
 }
 
+QList<AccessibilitySession::Ancestor> AccessibilitySession::walkUpFromFocus(
+    qint64 pid, QString *error) const
+{
+    QString failure;
+    const QString output = runProbe({ u"up"_s, QString::number(pid) }, &failure);
+    if (error)
+        *error = failure;
+    QList<Ancestor> ancestors;
+    if (!failure.isEmpty())
+        return ancestors;
+    for (const QString &line : output.split(u'\n', Qt::SkipEmptyParts)) {
+        const QJsonObject json = QJsonDocument::fromJson(line.toUtf8()).object();
+        ancestors.append({ json.value(u"role"_s).toString(), json.value(u"name"_s).toString(),
+            json.value(u"index"_s).toInt(-1), json.value(u"listed"_s).toBool() });
+    }
+    return ancestors;
+}
+
 bool AccessibilitySession::startWatching(qint64 pid)
 {
     stopWatching();

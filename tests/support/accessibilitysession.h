@@ -30,6 +30,16 @@ public:
         int children = 0;
     };
 
+    // One object on the way from the object that has the focus up to the
+    // application, parent by parent: its role and name, its index in its
+    // parent, and whether that parent lists it at that index.
+    struct Ancestor {
+        QString role;
+        QString name;
+        int index = -1;
+        bool listed = false;
+    };
+
     // A change the screen reader hears of: "checked" with the object's name
     // and new state, or "name" with the new name.
     struct Event {
@@ -56,6 +66,11 @@ public:
     // Does the named action of the object with this role and name.
     bool act(qint64 pid, const QString &role, const QString &name, const QString &action,
         QString *error = nullptr) const;
+
+    // From the object that has the focus up to the application, asking each
+    // object for its parent as a screen reader told of the focus does; waits
+    // for something to have the focus.
+    QList<Ancestor> walkUpFromFocus(qint64 pid, QString *error = nullptr) const;
 
     // Listens for the application's changes of checked states and names
     // until stopWatching(); returns once the listener is registered.

@@ -8,6 +8,10 @@
                                       change of a checked state or of a name:
                                       {"event": "checked", "name": ..., "checked": ...}
                                       {"event": "name", "name": ...}
+  atspi-probe.py up PID               from the object that has the focus up to the
+                                      application, one JSON object a line: its
+                                      role, name, index in its parent and whether
+                                      that parent lists it at that index
 
 It uses libatspi through GObject introspection, the library Orca reads
 applications with.
@@ -134,6 +138,45 @@ def watch(pid):
     loop.run()
 
 
+def focused_object(app, timeout=15.0):
+    deadline = time.monotonic() + timeout
+    while True:
+        for _, accessible in walk(app):
+            if accessible.get_state_set().contains(Atspi.StateType.FOCUSED):
+                return accessible
+        if time.monotonic() > deadline:
+            sys.exit("nothing in the application has the focus")
+        time.sleep(0.1)
+
+
+def up(pid):
+    app = application(pid)
+    focused = focused_object(app)
+    # Every parent and index from the application itself, as a screen reader
+    # that is told of the focus asks for them, not what libatspi kept of the
+    # walk down.
+    app.set_cache_mask(Atspi.Cache.NONE)
+    accessible = focused
+    for _ in range(64):
+        if accessible is None:
+            sys.exit("the parents end before the application")
+        parent = accessible.get_parent()
+        index = accessible.get_index_in_parent()
+        listed = None
+        if parent is not None and index >= 0:
+            listed = parent.get_child_at_index(index)
+        print(json.dumps({
+            "role": role_of(accessible),
+            "name": accessible.get_name(),
+            "index": index,
+            "listed": listed is not None and listed.path == accessible.path,
+        }))
+        if accessible.path == app.path:
+            return
+        accessible = parent
+    sys.exit("the parents do not reach the application")
+
+
 def main():
     command, pid = sys.argv[1], int(sys.argv[2])
     if command == "tree":
@@ -142,6 +185,8 @@ def main():
         act(pid, *sys.argv[3:6])
     elif command == "watch":
         watch(pid)
+    elif command == "up":
+        up(pid)
     else:
         sys.exit("unknown command %r" % command)
 

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -149,4 +151,43 @@ void CheckActionsDriveTheBoardAndReportsAreHeard(
     const AccessibilitySession::Object *connect = FindObject(tree, u"push button"_s, u"Connect"_s);
     QVERIFY(connect);
     QVERIFY(!connect->states.contains(u"focused"_s));
+}
+
+void CheckWalkUpFromFocusRetracesTheTree(const AccessibilitySession &access, qint64 pid)
+{
+    QString error;
+    const QList<AccessibilitySession::Ancestor> up = access.walkUpFromFocus(pid, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(up.size() >= 3);
+    QCOMPARE(up.constFirst().role, u"radio button"_s);
+    QCOMPARE(up.at(1).role, u"panel"_s);
+    QCOMPARE(up.at(1).name, u"Communication Port Setting"_s);
+    QCOMPARE(up.at(up.size() - 2).role, u"frame"_s);
+    QCOMPARE(up.at(up.size() - 2).name, u"Tervane Control"_s);
+    QCOMPARE(up.constLast().role, u"application"_s);
+
+    // The child indices from the application down, read on the way up.
+    QList<int> path;
+    for (qsizetype step = up.size() - 2; step >= 0; --step) {
+        const AccessibilitySession::Ancestor &object = up.at(step);
+        QVERIFY2(object.listed,
+            qPrintable(
+                u"the %1 \"%2\" is not child %3 of its parent"_s.arg(object.role, object.name)
+                    .arg(object.index)));
+        path.append(object.index);
+    }
+    // Walking down by those indices meets the same objects.
+    const QList<AccessibilitySession::Object> tree = access.tree(pid, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    for (qsizetype depth = 0; depth < up.size(); ++depth) {
+        const QList<int> down = path.mid(0, depth);
+        const auto object = std::find_if(tree.cbegin(), tree.cend(),
+            [&down](const AccessibilitySession::Object &object) { return object.path == down; });
+        QVERIFY(object != tree.cend());
+        const AccessibilitySession::Ancestor &expected = up.at(up.size() - 1 - depth);
+        QCOMPARE(object->role, expected.role);
+        QCOMPARE(object->name, expected.name);
+        if (depth == up.size() - 1)
+            QVERIFY2(object->states.contains(u"focused"_s), qPrintable(object->states.join(u' ')));
+    }
 }

@@ -40,6 +40,10 @@ void CheckDecorationStaysOut(const QList<AccessibilitySession::Object> &tree);
 // on, and unchecked when it reports it off.
 void CheckActionsDriveTheBoardAndReportsAreHeard(
     AccessibilitySession &access, qint64 pid, PtyBoard &board);
+// Walking up from the item of the port choice that has the focus reaches
+// the application through the objects that walking down the tree meets on
+// the way to it, each listed by its parent where it says it is.
+void CheckWalkUpFromFocusRetracesTheTree(const AccessibilitySession &access, qint64 pid);
 
 // The object of the tree with this role and name, or null.
 const AccessibilitySession::Object *FindObject(

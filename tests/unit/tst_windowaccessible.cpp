@@ -2,10 +2,14 @@
 #include "toolkit/application.h"
 #include "toolkit/bevel.h"
 #include "toolkit/label.h"
+#include "toolkit/radiogroup.h"
 
 #include <QAccessible>
+#include <QMetaEnum>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -16,6 +20,83 @@ QAccessibleInterface *accessibleOf(QObject *object)
 {
     return QAccessible::queryAccessibleInterface(object);
 }
+
+// Which object an interface stands for, in a failure message.
+QString describe(QAccessibleInterface *iface)
+{
+    if (!iface)
+        return u"(none)"_s;
+    const QObject *object = iface->object();
+    if (!object)
+        return u"(an interface without an object)"_s;
+    const char *role = QMetaEnum::fromType<QAccessible::Role>().valueToKey(iface->role());
+    return u"%1 \"%2\" (%3 %4 at 0x%5)"_s.arg(QString::fromLatin1(role),
+        iface->text(QAccessible::Name), QString::fromLatin1(object->metaObject()->className()),
+        object->objectName(), QString::number(quintptr(object), 16));
+}
+
+// One object met walking down the tree: the parent that listed it there, and
+// at which index.
+struct Listing {
+    QAccessibleInterface *parent;
+    int index;
+    QAccessibleInterface *object;
+};
+
+void walkDown(QAccessibleInterface *parent, QList<Listing> *listings)
+{
+    for (int index = 0; index < parent->childCount(); ++index) {
+        QAccessibleInterface *child = parent->child(index);
+        listings->append({ parent, index, child });
+        if (child)
+            walkDown(child, listings);
+    }
+}
+
+// The objects from the window down to the target, as walking down finds it;
+// empty when walking down never meets it.
+QList<QAccessibleInterface *> pathDown(QAccessibleInterface *from, QAccessibleInterface *target)
+{
+    if (from == target)
+        return { from };
+    for (int index = 0; index < from->childCount(); ++index) {
+        QAccessibleInterface *child = from->child(index);
+        if (!child)
+            continue;
+        QList<QAccessibleInterface *> path = pathDown(child, target);
+        if (!path.isEmpty()) {
+            path.prepend(from);
+            return path;
+        }
+    }
+    return {};
+}
+
+QString described(const QList<QAccessibleInterface *> &path)
+{
+    QStringList result;
+    for (QAccessibleInterface *iface : path)
+        result.append(describe(iface));
+    return result.join(u" / "_s);
+}
+
+QWidget *controlOf(TForm1 &form, const QString &control, int item)
+{
+    if (control == u"client area"_s)
+        return form.client();
+    if (control == u"horizontal scroll bar"_s)
+        return form.scrollArea()->horizontalScrollBar();
+    if (control == u"vertical scroll bar"_s)
+        return form.scrollArea()->verticalScrollBar();
+    if (control == u"ComSetRadio"_s && item >= 0)
+        return form.ComSetRadio->button(item);
+    return form.findChild<QWidget *>(control);
+}
+
+// The stored client size, or one smaller than the controls, with both
+// scroll bars.
+const QSize storedSize;
+const QSize smallSize(200, 100);
 
 } // namespace
 
@@ -31,6 +112,12 @@ private Q_SLOTS:
     void statusTextIsLabelledByStatusCaption();
     void clientAreaListsEveryControlButTheBevels();
     void windowIsAFrameHoldingWhatItShows();
+    void everyObjectIsListedByItsParent_data();
+    void everyObjectIsListedByItsParent();
+    void relationsLeadToObjectsOfTheTree_data();
+    void relationsLeadToObjectsOfTheTree();
+    void walkingUpFromAControlRetracesTheWalkDown_data();
+    void walkingUpFromAControlRetracesTheWalkDown();
 };
 
 void tst_WindowAccessible::init()
@@ -122,11 +209,137 @@ void tst_WindowAccessible::windowIsAFrameHoldingWhatItShows()
     // Made smaller than its controls, it shows both scroll bars too.
     form.resize(200, 100);
     QTRY_COMPARE(window->childCount(), 3);
+    QCOMPARE(window->child(1)->object(), form.scrollArea()->horizontalScrollBar());
+    QCOMPARE(window->child(2)->object(), form.scrollArea()->verticalScrollBar());
     for (int index = 1; index < 3; ++index) {
-        QAccessibleInterface *container = window->child(index);
-        QCOMPARE(container->childCount(), 1);
-        QCOMPARE(container->child(0)->role(), QAccessible::ScrollBar);
+        QAccessibleInterface *bar = window->child(index);
+        QCOMPARE(bar->role(), QAccessible::ScrollBar);
+        QVERIFY(bar->valueInterface());
+        QCOMPARE(bar->text(QAccessible::Value), u"0"_s);
     }
+}
+
+void tst_WindowAccessible::everyObjectIsListedByItsParent_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("windowChildren");
+    QTest::newRow("stored size") << storedSize << 1;
+    QTest::newRow("smaller than its controls, with scroll bars") << smallSize << 3;
+}
+
+void tst_WindowAccessible::everyObjectIsListedByItsParent()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, windowChildren);
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (size.isValid())
+        form.resize(size);
+    QAccessibleInterface *window = accessibleOf(&form);
+    QTRY_COMPARE(window->childCount(), windowChildren);
+
+    QList<Listing> listings;
+    walkDown(window, &listings);
+    // The window's parts, the 24 controls and the group's five items at the
+    // least.
+    QCOMPARE_GE(listings.size(), windowChildren + 24 + 5);
+    for (const Listing &listing : std::as_const(listings)) {
+        QVERIFY2(listing.object,
+            qPrintable(u"child %1 of %2"_s.arg(listing.index).arg(describe(listing.parent))));
+        // What a screen reader asks of an object it was given, whether by
+        // walking down or by an event: its parent, and its place there.
+        QAccessibleInterface *parent = listing.object->parent();
+        QCOMPARE(describe(parent), describe(listing.parent));
+        QCOMPARE(parent->indexOfChild(listing.object), listing.index);
+        QCOMPARE(describe(parent->child(parent->indexOfChild(listing.object))),
+            describe(listing.object));
+    }
+}
+
+void tst_WindowAccessible::relationsLeadToObjectsOfTheTree_data()
+{
+    everyObjectIsListedByItsParent_data();
+}
+
+void tst_WindowAccessible::relationsLeadToObjectsOfTheTree()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, windowChildren);
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (size.isValid())
+        form.resize(size);
+    QAccessibleInterface *window = accessibleOf(&form);
+    QTRY_COMPARE(window->childCount(), windowChildren);
+
+    QList<Listing> listings;
+    walkDown(window, &listings);
+    QList<QAccessibleInterface *> tree { window };
+    for (const Listing &listing : std::as_const(listings))
+        tree.append(listing.object);
+    int relations = 0;
+    for (QAccessibleInterface *object : std::as_const(tree)) {
+        for (const auto &relation : object->relations()) {
+            QVERIFY2(tree.contains(relation.first),
+                qPrintable(
+                    u"%1 is related to %2"_s.arg(describe(object), describe(relation.first))));
+            ++relations;
+        }
+    }
+    // The status text and its caption, the group and its five items.
+    QCOMPARE_GE(relations, 2 + 10);
+}
+
+void tst_WindowAccessible::walkingUpFromAControlRetracesTheWalkDown_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("radio item Com1") << u"ComSetRadio"_s << 1 << storedSize;
+    QTest::newRow("radio item None") << u"ComSetRadio"_s << 0 << storedSize;
+    QTest::newRow("radio group") << u"ComSetRadio"_s << -1 << storedSize;
+    QTest::newRow("LED2") << u"LED2"_s << -1 << storedSize;
+    QTest::newRow("speed button Connect") << u"Connectbtn"_s << -1 << storedSize;
+    QTest::newRow("status text") << u"Statelbl"_s << -1 << storedSize;
+    QTest::newRow("client area") << u"client area"_s << -1 << storedSize;
+    QTest::newRow("radio item Com1, scroll bars shown") << u"ComSetRadio"_s << 1 << smallSize;
+    QTest::newRow("LED4, scroll bars shown") << u"LED4"_s << -1 << smallSize;
+    QTest::newRow("horizontal scroll bar") << u"horizontal scroll bar"_s << -1 << smallSize;
+    QTest::newRow("vertical scroll bar") << u"vertical scroll bar"_s << -1 << smallSize;
+}
+
+void tst_WindowAccessible::walkingUpFromAControlRetracesTheWalkDown()
+{
+    QFETCH(QString, control);
+    QFETCH(int, item);
+    QFETCH(QSize, size);
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (size.isValid()) {
+        form.resize(size);
+        QTRY_VERIFY(form.scrollArea()->horizontalScrollBar()->isVisible());
+        QTRY_VERIFY(form.scrollArea()->verticalScrollBar()->isVisible());
+    }
+    QWidget *widget = controlOf(form, control, item);
+    QVERIFY(widget);
+    QAccessibleInterface *window = accessibleOf(&form);
+
+    // As a screen reader told of the control's focus goes: from the control
+    // up to the window, one parent at a time.
+    QList<QAccessibleInterface *> up;
+    for (QAccessibleInterface *iface = accessibleOf(widget); iface && up.size() < 32;
+         iface = iface->parent()) {
+        up.prepend(iface);
+        if (iface == window)
+            break;
+    }
+    QCOMPARE(describe(up.constFirst()), describe(window));
+    QCOMPARE(described(up), described(pathDown(window, accessibleOf(widget))));
+    // Above the window, the application.
+    QCOMPARE(window->parent()->role(), QAccessible::Application);
 }
 
 int main(int argc, char **argv)

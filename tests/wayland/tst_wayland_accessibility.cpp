@@ -13,6 +13,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString title = u"Tervane Control"_s;
+// The evdev code of the Tab key.
+constexpr int keyTab = 15;
 
 } // namespace
 
@@ -31,6 +33,7 @@ private Q_SLOTS:
     void everythingToReadOrWorkIsNamed();
     void decorationStaysOutOfTheTree();
     void actionsDriveTheBoardAndItsReportsAreHeard();
+    void walkingUpFromTheFocusRetracesTheTree();
 
 private:
     std::unique_ptr<AccessibilitySession> m_access;
@@ -111,6 +114,14 @@ void tst_WaylandAccessibility::decorationStaysOutOfTheTree()
 void tst_WaylandAccessibility::actionsDriveTheBoardAndItsReportsAreHeard()
 {
     CheckActionsDriveTheBoardAndReportsAreHeard(*m_access, m_panel->processId(), *m_board);
+}
+
+void tst_WaylandAccessibility::walkingUpFromTheFocusRetracesTheTree()
+{
+    // Tab takes the keyboard focus to the port choice (the compositor gave
+    // the window the keyboard when it mapped it).
+    m_session->typeKey(keyTab);
+    CheckWalkUpFromFocusRetracesTheTree(*m_access, m_panel->processId());
 }
 
 QTEST_GUILESS_MAIN(tst_WaylandAccessibility)

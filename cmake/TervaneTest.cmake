@@ -13,7 +13,8 @@ file(CHMOD ${TERVANE_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WR
 # One locale, C.UTF-8, whatever the caller's (none at all in a container or
 # an ssh session, a translated one on a desktop): the tests and every program
 # they start print the same texts everywhere, the system's error texts in
-# them included. LANGUAGE would still translate those, so it is removed.
+# them included. LANGUAGE would still translate those (glibc 2.36 of Debian
+# 12 honours it in C.UTF-8), so it is removed.
 set(TERVANE_TEST_COMMON_ENVIRONMENT
     "LC_ALL=C.UTF-8;QTEST_FUNCTION_TIMEOUT=60000;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
 set(TERVANE_TEST_COMMON_ENVIRONMENT_MODIFICATION "LANGUAGE=unset:")

@@ -212,7 +212,8 @@ void tst_AssetGen::sameInEveryLocale_data()
         { "the POSIX locale", { u"LC_ALL=C"_s } },
         { "a language's locale, installed or not", { u"LANG=de_DE.UTF-8"_s } },
         { "a Latin-1 locale, installed or not", { u"LC_ALL=fr_FR.ISO-8859-1"_s } },
-        // glibc translates its texts by LANGUAGE also in C.UTF-8.
+        // Debian 12's glibc (2.36) translates its texts by LANGUAGE also in
+        // C.UTF-8; Debian 13's (2.41) does not.
         { "a language list for the system's texts", { u"LANG=C.UTF-8"_s, u"LANGUAGE=de:fr"_s } },
     };
     for (const auto &[name, variables] : locales) {

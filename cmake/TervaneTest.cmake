@@ -10,8 +10,14 @@ set(TERVANE_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
 file(MAKE_DIRECTORY ${TERVANE_TEST_RUNTIME_DIR})
 file(CHMOD ${TERVANE_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 # What every test's environment has besides its platform and runtime folder.
+# One locale, C.UTF-8, whatever the caller's (none at all in a container or
+# an ssh session, a translated one on a desktop): the tests and every program
+# they start print the same texts everywhere, the system's error texts in
+# them included. LANGUAGE would still translate those (glibc 2.36 of Debian
+# 12 honours it in C.UTF-8), so it is removed.
 set(TERVANE_TEST_COMMON_ENVIRONMENT
-    "QTEST_FUNCTION_TIMEOUT=60000;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
+    "LC_ALL=C.UTF-8;QTEST_FUNCTION_TIMEOUT=60000;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
+set(TERVANE_TEST_COMMON_ENVIRONMENT_MODIFICATION "LANGUAGE=unset:")
 
 function(tervane_add_test name)
   cmake_parse_arguments(ARG "NO_TEST" "LABEL" "SOURCES;LIBS" ${ARGN})
@@ -26,5 +32,6 @@ function(tervane_add_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS "${ARG_LABEL}"
     TIMEOUT 300
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${TERVANE_TEST_RUNTIME_DIR};${TERVANE_TEST_COMMON_ENVIRONMENT}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${TERVANE_TEST_RUNTIME_DIR};${TERVANE_TEST_COMMON_ENVIRONMENT}"
+    ENVIRONMENT_MODIFICATION "${TERVANE_TEST_COMMON_ENVIRONMENT_MODIFICATION}")
 endfunction()

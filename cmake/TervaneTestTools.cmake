@@ -33,3 +33,11 @@ if(NOT breeze_decoration)
   message(FATAL_ERROR "The tests need KWin's Breeze decoration, from the Debian package "
     "kwin-style-breeze: run scripts/setup test (scripts/test does so itself).")
 endif()
+
+# The C library's German texts: tst_assetgen asks for them (LANGUAGE=de, which
+# Debian 12's glibc honours also in C.UTF-8) to show that the tool's messages
+# do not follow the caller's language.
+if(NOT EXISTS /usr/share/locale/de/LC_MESSAGES/libc.mo)
+  message(FATAL_ERROR "The tests need the C library's translated messages, from the Debian "
+    "package libc-l10n: run scripts/setup test (scripts/test does so itself).")
+endif()

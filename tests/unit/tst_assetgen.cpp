@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -8,7 +9,8 @@ using namespace Qt::StringLiterals;
 
 // tervane-assetgen as the build runs it: a bad map must stop the build with
 // one line naming the file and the line at fault, a good one must give the
-// exact bytes of a 4-bit BMP.
+// exact bytes of a 4-bit BMP; what it writes and says is the same in every
+// locale, also where none is set at all.
 class tst_AssetGen : public QObject {
     Q_OBJECT
 
@@ -17,6 +19,11 @@ private Q_SLOTS:
     void checksMap_data();
     void checksMap();
     void writesBottomUpPaddedRows();
+    void sameInEveryLocale_data();
+    void sameInEveryLocale();
+
+private:
+    QTemporaryDir m_dir;
 };
 
 namespace {
@@ -33,6 +40,48 @@ Run runTool(const QStringList &arguments)
     if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit)
         return Run();
     return Run { tool.exitCode(), QString::fromUtf8(tool.readAllStandardError()) };
+}
+
+// Everything a run leaves: its exit code, what it printed and the files it
+// was to write, in the order given.
+struct Outcome {
+    int exitCode = -1;
+    QByteArray output;
+    QByteArray errors;
+    QList<QByteArray> files;
+};
+
+Outcome runToolIn(const QProcessEnvironment &environment, const QStringList &arguments,
+    const QStringList &written)
+{
+    for (const QString &path : written)
+        QFile::remove(path);
+    QProcess tool;
+    tool.setProcessEnvironment(environment);
+    tool.start(QString::fromUtf8(TERVANE_ASSETGEN_PATH), arguments);
+    Outcome outcome;
+    if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit)
+        return outcome;
+    outcome.exitCode = tool.exitCode();
+    outcome.output = tool.readAllStandardOutput();
+    outcome.errors = tool.readAllStandardError();
+    for (const QString &path : written) {
+        QFile file(path);
+        outcome.files.append(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    }
+    return outcome;
+}
+
+// The test's environment without the variables that choose a locale.
+QProcessEnvironment withoutLocale()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QStringList names = environment.keys();
+    for (const QString &name : names) {
+        if (name == u"LANG" || name == u"LANGUAGE" || name.startsWith(u"LC_"))
+            environment.remove(name);
+    }
+    return environment;
 }
 
 bool writeMap(const QString &path, const QByteArray &text)
@@ -125,6 +174,93 @@ void tst_AssetGen::writesBottomUpPaddedRows()
     // Bottom row "yGc" = 11 10 14 first, then top row "#.-" = 0 15 3; each
     // row padded to 4 bytes, the odd last pixel in a high nibble.
     QCOMPARE(bmp.mid(118), QByteArray("\xBA\xE0\0\0\x0F\x30\0\0", 8));
+}
+
+// Each run once with LANG=C.UTF-8 and once in another locale: the same exit
+// code, the same bytes on stdout and stderr, the same files. The names are
+// not ASCII, as a run that decoded them by a C locale's encoding would show.
+void tst_AssetGen::sameInEveryLocale_data()
+{
+    QTest::addColumn<QStringList>("locale");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("errors");
+
+    QVERIFY(m_dir.isValid());
+    const QString folder = m_dir.filePath(u"Bilder \u00e4\u00df \u65e5\u672c"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString good = folder + u"/sch\u00f6n.txt"_s;
+    const QString bad = folder + u"/kaputt \u00e9.txt"_s;
+    const QString missing = folder + u"/fehlt \u00fc.txt"_s;
+    const QString notInAFolder = good + u"/\u00fc.txt"_s;
+    QVERIFY(writeMap(good, "_.-\nyGc\n"));
+    QVERIFY(writeMap(bad, "#.-\nyzc\n"));
+    const QStringList written
+        = { folder + u"/\u00e4.ico"_s, folder + u"/\u00e4-16.png"_s, folder + u"/\u00e4-48.png"_s };
+    const QStringList size = { u"--size"_s, u"3x2"_s };
+    const QStringList makeIcon = size
+        + QStringList { u"--mask"_s, u"--ico"_s, written.at(0), u"--png"_s,
+              u"16:"_s + written.at(1), u"--png"_s, u"48:"_s + written.at(2), good };
+
+    const struct {
+        const char *name;
+        QStringList variables;
+    } locales[] = {
+        // As a container or an ssh session without LANG starts it.
+        { "no locale set", {} },
+        { "the POSIX locale", { u"LC_ALL=C"_s } },
+        { "a language's locale, installed or not", { u"LANG=de_DE.UTF-8"_s } },
+        { "a Latin-1 locale, installed or not", { u"LC_ALL=fr_FR.ISO-8859-1"_s } },
+        // Debian 12's glibc (2.36) translates its texts by LANGUAGE also in
+        // C.UTF-8; Debian 13's (2.41) does not.
+        { "a language list for the system's texts", { u"LANG=C.UTF-8"_s, u"LANGUAGE=de:fr"_s } },
+    };
+    for (const auto &[name, variables] : locales) {
+        QTest::addRow("%s: good map", name)
+            << variables << makeIcon << written << 0 << QByteArray();
+        QTest::addRow("%s: bad map", name)
+            << variables << size + QStringList { u"--check"_s, bad } << QStringList() << 1
+            << (u"tervane-assetgen: "_s + bad + u":2: unknown character 'z' in column 2\n"_s)
+                   .toUtf8();
+        QTest::addRow("%s: missing map", name)
+            << variables << size + QStringList { u"--check"_s, missing } << QStringList() << 1
+            << (u"tervane-assetgen: "_s + missing + u": cannot read: No such file or directory\n"_s)
+                   .toUtf8();
+        // The system's text (strerror), not one of Qt's own.
+        QTest::addRow("%s: map under a file", name)
+            << variables << size + QStringList { u"--check"_s, notInAFolder } << QStringList() << 1
+            << (u"tervane-assetgen: "_s + notInAFolder + u": cannot read: Not a directory\n"_s)
+                   .toUtf8();
+        QTest::addRow("%s: help", name)
+            << variables << QStringList { u"--help"_s } << QStringList() << 0 << QByteArray();
+    }
+}
+
+void tst_AssetGen::sameInEveryLocale()
+{
+    QFETCH(QStringList, locale);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, written);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, errors);
+
+    QProcessEnvironment reference = withoutLocale();
+    reference.insert(u"LANG"_s, u"C.UTF-8"_s);
+    const Outcome expected = runToolIn(reference, arguments, written);
+    QCOMPARE(expected.exitCode, exitCode);
+    QCOMPARE(expected.errors, errors);
+    for (const QByteArray &file : expected.files)
+        QVERIFY(file.size() > 40);
+
+    QProcessEnvironment environment = withoutLocale();
+    for (const QString &variable : locale)
+        environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+    const Outcome got = runToolIn(environment, arguments, written);
+    QCOMPARE(got.exitCode, expected.exitCode);
+    QCOMPARE(got.errors, expected.errors);
+    QCOMPARE(got.output, expected.output);
+    QCOMPARE(got.files, expected.files);
 }
 
 QTEST_MAIN(tst_AssetGen)

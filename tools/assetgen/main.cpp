@@ -14,6 +14,7 @@
 #include <QSaveFile>
 
 #include <cstdio>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -61,10 +62,25 @@ bool writePng(const PixelMap &map, int side, const QString &path, QString *error
     return true;
 }
 
+// The build runs the tool wherever CMake runs, often where no locale is set
+// at all (a container, an ssh session, a CI job). What it writes and says
+// must be the same there as anywhere else: so it runs in C.UTF-8, whatever
+// the caller's locale. Qt applies the environment's locale when the
+// application object is made, and since 6.8 it warns on stderr when that
+// locale is not UTF-8 and switches to one itself; with a translated locale
+// the system's error texts would come in that language. LANGUAGE would still
+// pick the language of those texts, so it goes too.
+void useFixedLocale()
+{
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::unsetenv("LANGUAGE");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    useFixedLocale();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"tervane-assetgen"_s);
 

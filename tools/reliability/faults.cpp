@@ -28,43 +28,45 @@ namespace Reliability {
 namespace {
 
 constexpr double cpuLimit = 1.0; // percent of one core
-constexpr int cpuWindowMs = 5000;
+
+// How long the CPU is measured after each fault: 5 s, 2 s in the short run.
+int cpuWindowMs(const Options &options)
+{
+    return options.shortRun ? 2000 : 5000;
+}
 
 // After a fault: the reports it gave, then the CPU the process uses while
 // the window goes on ticking.
-bool judgeFault(Findings &findings, const QString &name, BoxCounter &boxes,
-                const QString &expected, TForm1 &form)
+bool judgeFault(Findings &findings, const QString &name, BoxCounter &boxes, const QString &expected,
+    TForm1 &form, const Options &options)
 {
     // The report is queued after the failing handler; give it time to come
     // and go, then measure with nothing on screen.
     runUntil([&] { return boxes.count() > 0 && !boxes.isOpen(); }, 3000);
     runFor(300);
     boxes.setPollInterval(250);
-    const double cpu = cpuPercentOver(cpuWindowMs);
+    const double cpu = cpuPercentOver(cpuWindowMs(options));
     boxes.setPollInterval(20);
     const QRegularExpression pattern(expected);
     const bool oneReport = boxes.count() == 1 && boxes.mostOpenAtOnce() == 1;
     const bool clear = oneReport && pattern.match(boxes.texts().at(0)).hasMatch();
-    return findings.check(oneReport && clear && cpu < cpuLimit && !form.MSComm1->PortOpen(),
-                          name,
-                          u"%1 report(s)%2, CPU %3 % over %4 s after the fault (limit %5 %), "
-                          u"port %6"_s.arg(boxes.count())
-                                  .arg(boxes.count() > 0
-                                               ? u": "_s + boxes.texts().join(u" | "_s)
-                                               : QString())
-                                  .arg(cpu, 0, 'f', 2)
-                                  .arg(cpuWindowMs / 1000.0, 0, 'f', 1)
-                                  .arg(cpuLimit, 0, 'f', 0)
-                                  .arg(form.MSComm1->PortOpen() ? u"open"_s : u"closed"_s));
+    return findings.check(oneReport && clear && cpu < cpuLimit && !form.MSComm1->PortOpen(), name,
+        u"%1 report(s)%2, CPU %3 % over %4 s after the fault (limit %5 %), "
+        u"port %6"_s.arg(boxes.count())
+            .arg(boxes.count() > 0 ? u": "_s + boxes.texts().join(u" | "_s) : QString())
+            .arg(cpu, 0, 'f', 2)
+            .arg(cpuWindowMs(options) / 1000.0, 0, 'f', 1)
+            .arg(cpuLimit, 0, 'f', 0)
+            .arg(form.MSComm1->PortOpen() ? u"open"_s : u"closed"_s));
 }
 
 bool connectFault(Findings &findings, const QString &name, const QString &device,
-                  const QString &expected)
+    const QString &expected, const Options &options)
 {
     setCom1(device);
     BoxCounter boxes;
     auto form = connectedWindow();
-    return judgeFault(findings, name, boxes, expected, *form);
+    return judgeFault(findings, name, boxes, expected, *form, options);
 }
 
 TSpeedButton *relayButton(TForm1 &form, int index)
@@ -83,7 +85,8 @@ char relayByte(int index)
 // A second process (the harness in a hold mode) holds the device by one
 // name while the window connects by another.
 void heldWhileConnecting(Findings &findings, const QString &name, const QString &holdMode,
-                         const QString &heldAs, const QString &connectAs, const QString &expected)
+    const QString &heldAs, const QString &connectAs, const QString &expected,
+    const Options &options)
 {
     QProcess holder;
     holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -93,7 +96,7 @@ void heldWhileConnecting(Findings &findings, const QString &name, const QString 
     if (findings.check(held, name + u"/holder"_s,
                        u"a second process (pid %1, %2) holds %3"_s.arg(
                                QString::number(holder.processId()), holdMode, heldAs)))
-        connectFault(findings, name, connectAs, expected);
+        connectFault(findings, name, connectAs, expected, options);
     holder.closeWriteChannel();
     if (!holder.waitForFinished(5000)) {
         holder.kill();
@@ -101,32 +104,33 @@ void heldWhileConnecting(Findings &findings, const QString &name, const QString 
     }
 }
 
-void heldByAnotherProgram(Findings &findings)
+void heldByAnotherProgram(Findings &findings, const Options &options)
 {
     PtyBoard board;
     heldWhileConnecting(findings, u"faults/held by another program"_s, u"hold"_s, board.path(),
-                        board.path(), u"is in use by another program"_s);
+        board.path(), u"is in use by another program"_s, options);
 }
 
 // Two panels on one device by different names: a link and the device's own
 // name, either way round. The lock is the device's, so the second is refused.
-void heldByAnotherPanelUnderAnotherName(Findings &findings)
+void heldByAnotherPanelUnderAnotherName(Findings &findings, const Options &options)
 {
     PtyBoard board;
     QTemporaryDir folder;
     const QString link = folder.path() + u"/com1"_s;
     QFile::link(board.path(), link);
     const QString inUse = u"\\) is in use by another program"_s;
-    heldWhileConnecting(findings, u"faults/held by another panel through a link"_s,
-                        u"hold-panel"_s, link, board.path(),
-                        u"^Com1 \\("_s + QRegularExpression::escape(board.path()) + inUse);
+    heldWhileConnecting(findings, u"faults/held by another panel through a link"_s, u"hold-panel"_s,
+        link, board.path(), u"^Com1 \\("_s + QRegularExpression::escape(board.path()) + inUse,
+        options);
     heldWhileConnecting(findings, u"faults/held by another panel, connecting through a link"_s,
-                        u"hold-panel"_s, board.path(), link,
-                        u"^Com1 \\("_s + QRegularExpression::escape(link) + u", which is "_s
-                                + QRegularExpression::escape(board.path()) + inUse);
+        u"hold-panel"_s, board.path(), link,
+        u"^Com1 \\("_s + QRegularExpression::escape(link) + u", which is "_s
+            + QRegularExpression::escape(board.path()) + inUse,
+        options);
 }
 
-void notPermitted(Findings &findings)
+void notPermitted(Findings &findings, const Options &options)
 {
     const QString name = u"faults/not permitted"_s;
     if (::geteuid() != 0) {
@@ -146,9 +150,11 @@ void notPermitted(Findings &findings)
     environment.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
     environment.insert(u"HOME"_s, runtime.path());
     child.setProcessEnvironment(environment);
-    child.start(u"setpriv"_s, {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s,
-                                QCoreApplication::applicationFilePath(),
-                                u"permission-child"_s});
+    QStringList arguments = { u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s,
+        QCoreApplication::applicationFilePath(), u"permission-child"_s };
+    if (options.shortRun)
+        arguments << u"--short"_s;
+    child.start(u"setpriv"_s, arguments);
     const bool finished = child.waitForFinished(30000);
     if (!finished) {
         child.kill();
@@ -197,25 +203,25 @@ int runHoldPanel(const QString &device)
     return 0;
 }
 
-int runPermissionChild()
+int runPermissionChild(const Options &options)
 {
     Findings findings;
     const QString device = qEnvironmentVariable("TERVANE_COM1");
     connectFault(findings, u"faults/not permitted"_s, device,
-                 u"permission denied; add your user to the dialout group"_s);
+        u"permission denied; add your user to the dialout group"_s, options);
     return findings.exitCode();
 }
 
-int runFaults(const Options &)
+int runFaults(const Options &options)
 {
     Findings findings;
     connectFault(findings, u"faults/device missing"_s, u"/dev/tervane-reliability-missing"_s,
-                 u"^Com1 \\(/dev/tervane-reliability-missing\\) does not exist"_s);
+        u"^Com1 \\(/dev/tervane-reliability-missing\\) does not exist"_s, options);
     connectFault(findings, u"faults/not a serial device"_s, u"/dev/null"_s,
-                 u"^Com1 \\(/dev/null\\) is not a serial device"_s);
-    heldByAnotherProgram(findings);
-    heldByAnotherPanelUnderAnotherName(findings);
-    notPermitted(findings);
+        u"^Com1 \\(/dev/null\\) is not a serial device"_s, options);
+    heldByAnotherProgram(findings, options);
+    heldByAnotherPanelUnderAnotherName(findings, options);
+    notPermitted(findings, options);
 
     const QString gone = u"is gone: the device was removed or closed; connect again"_s;
     {
@@ -226,7 +232,7 @@ int runFaults(const Options &)
         auto form = connectedWindow();
         runFor(200);
         board->vanish();
-        judgeFault(findings, name, boxes, gone, *form);
+        judgeFault(findings, name, boxes, gone, *form, options);
     }
     {
         const QString name = u"faults/vanishing in a burst of presses"_s;
@@ -256,7 +262,7 @@ int runFaults(const Options &)
         }
         findings.note(name, u"%1 presses after the device went, until the report came"_s.arg(
                                     pressesAfter));
-        judgeFault(findings, name, boxes, gone, *form);
+        judgeFault(findings, name, boxes, gone, *form, options);
 
         const QString back = u"faults/coming back"_s;
         board = std::make_unique<PtyBoard>();

@@ -224,7 +224,10 @@ int runOverflow(const Options &options)
 
     // As fast as the pseudo-terminal takes it, far beyond the line rate. The
     // writer repeats one chunk: the report pattern has a period of 4 bytes.
-    const qint64 floodBytes = qint64(options.longRun ? 1000 : 200) * 1000 * 1000;
+    const qint64 floodBytes = qint64(options.longRun     ? 1000
+                                      : options.shortRun ? 20
+                                                         : 200)
+        * 1000 * 1000;
     const QByteArray chunk = reportBytes(0, 64 * 1024);
     std::atomic<bool> done { false };
     const double floodStart = wallSeconds();

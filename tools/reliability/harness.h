@@ -7,8 +7,10 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 class TForm1;
@@ -22,6 +24,10 @@ struct Options
 {
     int seconds = 60;
     bool longRun = false;
+    // A few seconds a case, for CI: smaller floods, loops and CPU windows.
+    bool shortRun = false;
+    // The random input's seed; a fresh one when not given.
+    std::optional<std::uint32_t> seed;
 };
 
 // Prints each finding on its own line ("PASS name: figures", "FAIL ...",
@@ -111,7 +117,7 @@ QString quoted(const QString &text);
 int runHoldPanel(const QString &device);
 int runFlood(const Options &options);
 int runFaults(const Options &options);
-int runPermissionChild();
+int runPermissionChild(const Options &options);
 int runHold(const QString &device);
 int runRandomInput(const Options &options);
 int runPresses(const Options &options);

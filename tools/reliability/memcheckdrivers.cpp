@@ -19,7 +19,7 @@ namespace Reliability {
 int runLedPaint(const Options &options)
 {
     Findings findings;
-    const int rounds = options.longRun ? 1000 : 100;
+    const int rounds = options.longRun ? 1000 : options.shortRun ? 10 : 100;
     int paints = 0;
     for (int round = 0; round < rounds; ++round) {
         auto led = std::make_unique<TLED>();
@@ -52,7 +52,7 @@ int runLedPaint(const Options &options)
 int runConnectLoop(const Options &options)
 {
     Findings findings;
-    const int rounds = options.longRun ? 500 : 50;
+    const int rounds = options.longRun ? 500 : options.shortRun ? 5 : 50;
     PtyBoard board;
     setCom1(board.path());
     auto form = std::make_unique<TForm1>();

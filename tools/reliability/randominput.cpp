@@ -6,6 +6,7 @@
 #include "ptyboard.h"
 #include "toolkit/label.h"
 #include "toolkit/speedbutton.h"
+#include "toolkit/timer.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -19,6 +20,18 @@ using namespace Qt::StringLiterals;
 
 namespace Reliability {
 
+namespace {
+
+// The board holds back its next bytes while this many wait unread in the
+// panel, a sixteenth of what the panel keeps (TMSComm::InputLimit). The case
+// is about what random bytes do to the panel, not about input beyond that
+// limit: the overflow case checks the panel's report for that, and a report
+// here would come at a time that depends on the seed and the run's length.
+constexpr int holdBackAt = 16 * 1024;
+static_assert(holdBackAt * 8 < TMSComm::InputLimit);
+
+} // namespace
+
 int runRandomInput(const Options &options)
 {
     Findings findings;
@@ -30,12 +43,29 @@ int runRandomInput(const Options &options)
     const BoxCounter &boxes = session.boxes;
     const std::unique_ptr<TForm1> &form = session.form;
 
-    const std::uint32_t seed = std::random_device{}();
-    findings.note(name, u"seed %1"_s.arg(seed));
+    const std::uint32_t seed = options.seed ? *options.seed : std::random_device {}();
+    findings.note(
+        name, u"seed %1 (--seed %1 sends the same bytes in the same order again)"_s.arg(seed));
+
+    // What waits unread in the panel, as each tick of its timer finds it
+    // (the tick's own handler runs inside, as the panel has it).
+    std::atomic<int> waiting { 0 };
+    int mostWaiting = 0;
+    form->Timer1->setOnTimer([&](QObject *sender) {
+        const int now = form->MSComm1->InBufferCount();
+        waiting = now;
+        mostWaiting = qMax(mostWaiting, now);
+        form->Timer1Timer(sender);
+    });
+
     std::atomic<bool> stop{false};
     std::atomic<qint64> sent{0};
+    std::atomic<int> holdBacks { 0 };
     // Mostly a trickle around the line rate, now and then a burst of a few
-    // kilobytes, every byte value alike.
+    // kilobytes, every byte value alike: about 5 KB a second, 25 times what
+    // the panel reads. The bytes come from the seed alone; while the panel
+    // has holdBackAt bytes waiting, the next ones wait too, so only their
+    // timing depends on the run.
     std::thread writer([&] {
         std::mt19937 random(seed);
         std::uniform_int_distribution<int> byte(0, 255);
@@ -46,6 +76,12 @@ int runRandomInput(const Options &options)
             QByteArray bytes(count, Qt::Uninitialized);
             for (char &c : bytes)
                 c = char(byte(random));
+            if (waiting >= holdBackAt)
+                ++holdBacks;
+            while (waiting >= holdBackAt && !stop)
+                QThread::msleep(10);
+            if (stop)
+                break;
             board.send(bytes);
             sent += count;
             QThread::msleep(10);
@@ -94,9 +130,16 @@ int runRandomInput(const Options &options)
     writer.join();
     heartbeat.stop();
 
-    findings.note(name, u"%1 random bytes in %2 s; %3 relay presses meanwhile"_s.arg(sent)
-                                .arg(options.seconds)
-                                .arg(press));
+    findings.note(name,
+        u"%1 random bytes in %2 s; %3 relay presses meanwhile; up to %4 bytes "
+        u"waiting in the panel (it keeps %5); the board held back %6 times "
+        u"while %7 or more waited"_s.arg(sent)
+            .arg(options.seconds)
+            .arg(press)
+            .arg(mostWaiting)
+            .arg(TMSComm::InputLimit)
+            .arg(holdBacks)
+            .arg(holdBackAt));
     findings.check(arrived == pressed && slowAnswers == 0, name + u"/presses answered"_s,
                    u"%1 of %2 press bytes at the board in order, slowest %3 ms (limit 500 ms)"_s
                            .arg(arrived == pressed ? pressed.size() : arrived.size())

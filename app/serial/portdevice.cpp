@@ -3,19 +3,16 @@
 #include <QFile>
 #include <QtGlobal>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-#ifdef Q_OS_UNIX
 // The pseudo-terminal multiplexer: character device 5, 2, both as /dev/ptmx
 // and as ptmx inside a devpts mount. Each opening makes a new pseudo-terminal
 // whose other end nothing holds.
@@ -31,7 +28,6 @@ bool lockFileNameFits(const QByteArray &target)
         = target.startsWith(underDev) ? target.size() - underDev.size() : target.size();
     return qsizetype(sizeof "LCK..") - 1 + nameLength <= NAME_MAX;
 }
-#endif
 
 } // namespace
 
@@ -41,11 +37,7 @@ QByteArray DeviceNameForPort(int port)
         = qgetenv(QByteArray("TERVANE_COM" + QByteArray::number(port)).constData());
     if (!configured.isEmpty())
         return configured;
-#ifdef Q_OS_WIN
-    return "COM" + QByteArray::number(port);
-#else
     return "/dev/ttyS" + QByteArray::number(port - 1);
-#endif
 }
 
 QString DevicePathForPort(int port)
@@ -61,7 +53,6 @@ QString PortName(int port)
 ResolvedDevice ResolveDevice(const QByteArray &name)
 {
     ResolvedDevice device;
-#ifdef Q_OS_UNIX
     QByteArray path = name;
     if (!path.startsWith('/') && !path.startsWith("./") && !path.startsWith("../"))
         path.prepend("/dev/");
@@ -105,9 +96,5 @@ ResolvedDevice ResolveDevice(const QByteArray &name)
         return device;
     }
     device.status = ResolvedDevice::Found;
-#else
-    device.status = ResolvedDevice::Found;
-    device.target = name;
-#endif
     return device;
 }

@@ -10,9 +10,7 @@
 
 #include <limits>
 
-#ifdef Q_OS_UNIX
 #include <unistd.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -23,12 +21,7 @@ constexpr int lastPort = 4;
 
 bool mayReadAndWrite(const QString &path)
 {
-#ifdef Q_OS_UNIX
     return ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0;
-#else
-    Q_UNUSED(path);
-    return true;
-#endif
 }
 
 } // namespace
@@ -314,7 +307,7 @@ void TMSComm::checkDevice()
     m_checkPending = false;
     if (!m_port.isOpen())
         return;
-    if (m_watch.hasHungUp() || DeviceWatch::HasHungUp(m_port.handle())) {
+    if (m_watch.watchedHasHungUp() || DeviceWatch::descriptorHasHungUp(m_port.handle())) {
         closeAsGone();
         return;
     }

@@ -1,5 +1,7 @@
 #include "app/serial/portdevice.h"
 
+#include "app/serial/boardline.h"
+
 #include <QFile>
 #include <QtGlobal>
 
@@ -33,21 +35,15 @@ bool lockFileNameFits(const QByteArray &target)
 
 QByteArray DeviceNameForPort(int port)
 {
-    const QByteArray configured
-        = qgetenv(QByteArray("TERVANE_COM" + QByteArray::number(port)).constData());
+    const QByteArray configured = qgetenv(BoardLine::PortVariable(port).toLatin1().constData());
     if (!configured.isEmpty())
         return configured;
-    return "/dev/ttyS" + QByteArray::number(port - 1);
+    return BoardLine::UartDevice(port);
 }
 
 QString DevicePathForPort(int port)
 {
     return QFile::decodeName(DeviceNameForPort(port));
-}
-
-QString PortName(int port)
-{
-    return u"Com%1"_s.arg(port);
 }
 
 ResolvedDevice ResolveDevice(const QByteArray &name)

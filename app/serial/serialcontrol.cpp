@@ -16,9 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int firstPort = 1;
-constexpr int lastPort = 4;
-
 bool mayReadAndWrite(const QString &path)
 {
     return ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0;
@@ -65,8 +62,8 @@ QString TMSComm::portLabel() const
     const QString given = QFile::decodeName(m_deviceName);
     const QString target = QFile::decodeName(m_deviceTarget);
     if (target.isEmpty() || target == given)
-        return u"%1 (%2)"_s.arg(PortName(m_commPort), given);
-    return u"%1 (%2, which is %3)"_s.arg(PortName(m_commPort), given, target);
+        return u"%1 (%2)"_s.arg(BoardLine::PortName(m_commPort), given);
+    return u"%1 (%2, which is %3)"_s.arg(BoardLine::PortName(m_commPort), given, target);
 }
 
 QString TMSComm::devicePath() const
@@ -76,8 +73,10 @@ QString TMSComm::devicePath() const
 
 void TMSComm::setCommPort(short port)
 {
-    if (port < firstPort || port > lastPort)
-        refuse(u"Invalid port number %1: the ports are Com1 to Com4"_s.arg(port));
+    if (port < BoardLine::FirstPort || port > BoardLine::LastPort)
+        refuse(u"Invalid port number %1: the ports are %2 to %3"_s.arg(QString::number(port),
+                BoardLine::PortName(BoardLine::FirstPort),
+                BoardLine::PortName(BoardLine::LastPort)));
     if (m_port.isOpen() && port != m_commPort)
         refuse(u"Port already open: %1 must be closed before another port is chosen"_s.arg(
                 portLabel()));
@@ -169,9 +168,10 @@ void TMSComm::refuseUnresolved(const ResolvedDevice &device)
         refuseMissing();
     case ResolvedDevice::TooLong:
         if (device.target.isEmpty())
-            refuse(u"%1: the device path in TERVANE_COM%2 is too long (a path may have at most "
+            refuse(u"%1: the device path in %2 is too long (a path may have at most "
                    u"4095 bytes, each name in it at most 255): give a shorter path to the "
-                   u"device"_s.arg(PortName(m_commPort), QString::number(m_commPort)));
+                   u"device"_s.arg(BoardLine::PortName(m_commPort),
+                                   BoardLine::PortVariable(m_commPort)));
         refuse(u"%1 cannot be locked: its name is too long for a lock file (at most 250 bytes "
                u"after /dev/)"_s.arg(label));
     case ResolvedDevice::Multiplexer:
@@ -188,7 +188,7 @@ void TMSComm::refuseMissing()
 {
     refuseWithAdvice(
         u"%1 does not exist: check that the board's cable or adapter is plugged in, or set "
-        u"TERVANE_COM%2 to its device"_s.arg(portLabel(), QString::number(m_commPort)));
+        u"%2 to its device"_s.arg(portLabel(), BoardLine::PortVariable(m_commPort)));
 }
 
 void TMSComm::refuseOpen()
@@ -265,10 +265,11 @@ void TMSComm::takeInput()
     if (arrived.size() > room && !m_overflowReported) {
         m_overflowReported = true;
         if (m_pendingFailure.isEmpty())
-            m_pendingFailure = u"%1 sends faster than the panel reads: %2 bytes are waiting, and "
-                               u"what arrives beyond them is dropped until they are read (one "
-                               u"report each 10 ms)"_s.arg(portLabel(),
-                                                            QString::number(InputLimit));
+            m_pendingFailure
+                = u"%1 sends faster than the panel reads: %2 bytes are waiting, and what "
+                  u"arrives beyond them is dropped until they are read (one report each %3 "
+                  u"ms)"_s.arg(portLabel(), QString::number(InputLimit),
+                               QString::number(BoardLine::PollInterval));
     }
 }
 

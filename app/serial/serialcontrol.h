@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/serial/boardline.h"
 #include "app/serial/devicewatch.h"
 
 #include <QObject>
@@ -103,7 +104,7 @@ private:
     short m_commPort = 1;
     bool m_dtrEnable = false;
     bool m_rtsEnable = false;
-    QString m_settings = QStringLiteral("9600,n,8,1");
+    QString m_settings = BoardLine::Settings();
     short m_inputLen = 0;
     // The device name of the current opening as given, and the device it
     // resolved to (empty when it did not resolve).

@@ -101,12 +101,8 @@ void TMSComm::setSettings(const QString &settings)
 {
     const LineSettings line = ParseLineSettings(settings);
     m_settings = settings;
-    if (m_port.isOpen()) {
-        m_port.setBaudRate(line.baudRate);
-        m_port.setParity(line.parity);
-        m_port.setDataBits(line.dataBits);
-        m_port.setStopBits(line.stopBits);
-    }
+    if (m_port.isOpen())
+        ApplyLineSettings(m_port, line);
 }
 
 void TMSComm::setInputLen(short length)
@@ -139,10 +135,7 @@ void TMSComm::open()
     // QSerialPort names its lock after the name it opens: the resolved one
     // is the same for every path that leads to the device.
     m_port.setPortName(QFile::decodeName(device.target));
-    m_port.setBaudRate(line.baudRate);
-    m_port.setParity(line.parity);
-    m_port.setDataBits(line.dataBits);
-    m_port.setStopBits(line.stopBits);
+    ApplyLineSettings(m_port, line);
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!m_port.open(QIODevice::ReadWrite))
         refuseOpen();

@@ -3,6 +3,7 @@
 #include "app/serial/linesettings.h"
 #include "app/serial/portdevice.h"
 #include "app/serial/serialdevices.h"
+#include "app/serial/serialfailures.h"
 #include "toolkit/exception.h"
 
 #include <QFileInfo>
@@ -23,14 +24,6 @@ bool mayReadAndWrite(const QString &path)
 
 } // namespace
 
-QString ControlErrorText(const QString &description)
-{
-    QString text = description;
-    while (!text.isEmpty() && (text.back() <= u' ' || text.back() == u'.'))
-        text.chop(1);
-    return text;
-}
-
 TMSComm::TMSComm(QObject *owner) : QObject(owner)
 {
     connect(&m_port, &QSerialPort::errorOccurred, this, &TMSComm::onPortError);
@@ -50,20 +43,13 @@ void TMSComm::refuse(const QString &what) const
 
 void TMSComm::refuseWithAdvice(const QString &what) const
 {
-    // The operator is pointed at the devices that are there: the fix is most
-    // often TERVANE_COMn set to one of them.
-    refuse(
-        ControlErrorText(what) + u".\n"_s + SerialDevicesAdvice(m_commPort, SerialDevicesHere()));
+    refuse(SerialFailures::WithAdvice(what, m_commPort, SerialDevicesHere()));
 }
 
 QString TMSComm::portLabel() const
 {
-    // One arg() call with every piece: a path may hold "%1" of its own.
-    const QString given = QFile::decodeName(m_deviceName);
-    const QString target = QFile::decodeName(m_deviceTarget);
-    if (target.isEmpty() || target == given)
-        return u"%1 (%2)"_s.arg(BoardLine::PortName(m_commPort), given);
-    return u"%1 (%2, which is %3)"_s.arg(BoardLine::PortName(m_commPort), given, target);
+    return SerialFailures::PortLabel(m_commPort, QFile::decodeName(m_deviceName),
+                                     QFile::decodeName(m_deviceTarget));
 }
 
 QString TMSComm::devicePath() const
@@ -74,12 +60,9 @@ QString TMSComm::devicePath() const
 void TMSComm::setCommPort(short port)
 {
     if (port < BoardLine::FirstPort || port > BoardLine::LastPort)
-        refuse(u"Invalid port number %1: the ports are %2 to %3"_s.arg(QString::number(port),
-                BoardLine::PortName(BoardLine::FirstPort),
-                BoardLine::PortName(BoardLine::LastPort)));
+        refuse(SerialFailures::InvalidPort(port));
     if (m_port.isOpen() && port != m_commPort)
-        refuse(u"Port already open: %1 must be closed before another port is chosen"_s.arg(
-                portLabel()));
+        refuse(SerialFailures::PortChangeWhileOpen(portLabel()));
     m_commPort = port;
 }
 
@@ -108,7 +91,7 @@ void TMSComm::setSettings(const QString &settings)
 void TMSComm::setInputLen(short length)
 {
     if (length < 0)
-        refuse(u"Invalid InputLen %1: it must be 0 (everything waiting) or more"_s.arg(length));
+        refuse(SerialFailures::InvalidInputLen(length));
     m_inputLen = length;
 }
 
@@ -116,7 +99,7 @@ void TMSComm::setPortOpen(bool open)
 {
     if (open) {
         if (m_port.isOpen())
-            refuse(u"Port already open: %1"_s.arg(portLabel()));
+            refuse(SerialFailures::AlreadyOpen(portLabel()));
         this->open();
     } else {
         close();
@@ -161,27 +144,19 @@ void TMSComm::refuseUnresolved(const ResolvedDevice &device)
         refuseMissing();
     case ResolvedDevice::TooLong:
         if (device.target.isEmpty())
-            refuse(u"%1: the device path in %2 is too long (a path may have at most "
-                   u"4095 bytes, each name in it at most 255): give a shorter path to the "
-                   u"device"_s.arg(BoardLine::PortName(m_commPort),
-                                   BoardLine::PortVariable(m_commPort)));
-        refuse(u"%1 cannot be locked: its name is too long for a lock file (at most 250 bytes "
-               u"after /dev/)"_s.arg(label));
+            refuse(SerialFailures::PathTooLong(m_commPort));
+        refuse(SerialFailures::LockNameTooLong(label));
     case ResolvedDevice::Multiplexer:
-        refuseWithAdvice(
-            u"%1 is not a serial device (it is the pseudo-terminal multiplexer: each opening "
-            u"makes a new pseudo-terminal with nothing on its other end)"_s.arg(label));
+        refuseWithAdvice(SerialFailures::Multiplexer(label));
     case ResolvedDevice::Unusable:
-        refuseWithAdvice(u"%1 could not be opened: %2"_s.arg(label, device.reason));
+        refuseWithAdvice(SerialFailures::CouldNotOpen(label, device.reason));
     }
-    refuse(u"%1 could not be opened"_s.arg(label));
+    refuse(SerialFailures::CouldNotOpen(label));
 }
 
 void TMSComm::refuseMissing()
 {
-    refuseWithAdvice(
-        u"%1 does not exist: check that the board's cable or adapter is plugged in, or set "
-        u"%2 to its device"_s.arg(portLabel(), BoardLine::PortVariable(m_commPort)));
+    refuseWithAdvice(SerialFailures::Missing(portLabel(), m_commPort));
 }
 
 void TMSComm::refuseOpen()
@@ -194,14 +169,12 @@ void TMSComm::refuseOpen()
         refuseMissing();
     case QSerialPort::PermissionError:
         if (QFileInfo::exists(path) && !mayReadAndWrite(path))
-            refuse(u"%1: permission denied; add your user to the dialout group "
-                   u"(sudo usermod -aG dialout $USER), then log out and in again"_s.arg(label));
-        refuse(u"%1 is in use by another program: close that program and connect again"_s.arg(
-                label));
+            refuse(SerialFailures::PermissionDenied(label));
+        refuse(SerialFailures::InUse(label));
     case QSerialPort::UnsupportedOperationError:
-        refuseWithAdvice(u"%1 is not a serial device (%2)"_s.arg(label, reason));
+        refuseWithAdvice(SerialFailures::NotSerial(label, reason));
     default:
-        refuseWithAdvice(u"%1 could not be opened: %2"_s.arg(label, reason));
+        refuseWithAdvice(SerialFailures::CouldNotOpen(label, reason));
     }
 }
 
@@ -211,10 +184,10 @@ void TMSComm::applyModemLines()
     // line works all the same, so that refusal is not a failure.
     const bool dtrSet = m_port.setDataTerminalReady(m_dtrEnable);
     if (!dtrSet && m_port.error() != QSerialPort::UnsupportedOperationError)
-        refuse(u"%1: DTR could not be set: %2"_s.arg(portLabel(), m_port.errorString()));
+        refuse(SerialFailures::ModemLineNotSet(portLabel(), u"DTR"_s, m_port.errorString()));
     const bool rtsSet = m_port.setRequestToSend(m_rtsEnable);
     if (!rtsSet && m_port.error() != QSerialPort::UnsupportedOperationError)
-        refuse(u"%1: RTS could not be set: %2"_s.arg(portLabel(), m_port.errorString()));
+        refuse(SerialFailures::ModemLineNotSet(portLabel(), u"RTS"_s, m_port.errorString()));
     m_port.clearError();
 }
 
@@ -258,11 +231,7 @@ void TMSComm::takeInput()
     if (arrived.size() > room && !m_overflowReported) {
         m_overflowReported = true;
         if (m_pendingFailure.isEmpty())
-            m_pendingFailure
-                = u"%1 sends faster than the panel reads: %2 bytes are waiting, and what "
-                  u"arrives beyond them is dropped until they are read (one report each %3 "
-                  u"ms)"_s.arg(portLabel(), QString::number(InputLimit),
-                               QString::number(BoardLine::PollInterval));
+            m_pendingFailure = SerialFailures::Overflow(portLabel(), InputLimit);
     }
 }
 
@@ -326,8 +295,7 @@ void TMSComm::closeAsGone()
         const QScopedValueRollback<bool> closing(m_closing, true);
         m_port.close();
     }
-    m_pendingFailure = u"%1 is gone: the device was removed or closed; connect again when it "
-                       u"is back"_s.arg(label);
+    m_pendingFailure = SerialFailures::Gone(label);
     Q_EMIT deviceGone();
     Q_EMIT inputWaiting();
 }
@@ -354,24 +322,24 @@ void TMSComm::setTransmitData(const QVariant &data)
 {
     raisePendingFailure();
     if (!m_port.isOpen())
-        refuse(u"Operation valid only when the port is open: choose a port and press Connect"_s);
+        refuse(SerialFailures::NotOpen());
     const QString text = data.toString();
     for (const QChar c : text) {
         if (c.unicode() > 0xFF)
-            refuse(u"TransmitData takes one byte per character; \"%1\" is not a byte"_s.arg(c));
+            refuse(SerialFailures::NotAByte(c));
     }
     const QByteArray bytes = text.toLatin1();
     const qint64 queued = m_port.write(bytes);
     raisePendingFailure();
     if (queued != bytes.size())
-        refuse(u"%1: the data could not be queued: %2"_s.arg(portLabel(), m_port.errorString()));
+        refuse(SerialFailures::NotQueued(portLabel(), m_port.errorString()));
 }
 
 QVariant TMSComm::ReceiveData()
 {
     raisePendingFailure();
     if (!m_port.isOpen())
-        refuse(u"Operation valid only when the port is open: choose a port and press Connect"_s);
+        refuse(SerialFailures::NotOpen());
     takeInput();
     const qsizetype waiting = m_input.size() - m_inputStart;
     const qsizetype count = m_inputLen > 0 ? qMin<qsizetype>(m_inputLen, waiting) : waiting;

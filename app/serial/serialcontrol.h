@@ -119,7 +119,3 @@ private:
     QByteArray m_input;
     qsizetype m_inputStart = 0;
 };
-
-// The text of a refusal: trailing blanks, control characters and full stops
-// cut, since the error report adds its own full stop.
-QString ControlErrorText(const QString &description);

@@ -123,8 +123,6 @@ void TMSComm::open()
     if (!m_port.open(QIODevice::ReadWrite))
         refuseOpen();
     m_input.clear();
-    m_inputStart = 0;
-    m_overflowReported = false;
     try {
         applyModemLines();
     } catch (...) {
@@ -207,7 +205,6 @@ void TMSComm::close()
     }
     m_pendingFailure.clear();
     m_input.clear();
-    m_inputStart = 0;
 }
 
 void TMSComm::takeInput()
@@ -218,27 +215,16 @@ void TMSComm::takeInput()
     // bytes wait here instead, in one array.
     if (m_port.bytesAvailable() == 0)
         return;
-    const QByteArray arrived = m_port.readAll();
-    if (m_inputStart > 0 && m_inputStart >= m_input.size() / 2) {
-        m_input.remove(0, m_inputStart);
-        m_inputStart = 0;
-    }
     // A board that sends faster than the ticks read would otherwise grow
-    // the array without end. Dropping the newest bytes keeps the waiting
-    // ones where they are, so they are still read in their own frames.
-    const qsizetype room = InputLimit - (m_input.size() - m_inputStart);
-    m_input.append(arrived.constData(), qMin(room, arrived.size()));
-    if (arrived.size() > room && !m_overflowReported) {
-        m_overflowReported = true;
-        if (m_pendingFailure.isEmpty())
-            m_pendingFailure = SerialFailures::Overflow(portLabel(), InputLimit);
-    }
+    // the array without end.
+    if (m_input.append(m_port.readAll()) && m_pendingFailure.isEmpty())
+        m_pendingFailure = SerialFailures::Overflow(portLabel(), InputLimit);
 }
 
 void TMSComm::onReadyRead()
 {
     takeInput();
-    if (m_inputStart < m_input.size() || !m_pendingFailure.isEmpty())
+    if (!m_input.isEmpty() || !m_pendingFailure.isEmpty())
         Q_EMIT inputWaiting();
 }
 
@@ -315,7 +301,7 @@ short TMSComm::InBufferCount()
     if (!m_port.isOpen())
         return 0;
     takeInput();
-    return short(qMin<qsizetype>(m_input.size() - m_inputStart, std::numeric_limits<short>::max()));
+    return short(qMin<qsizetype>(m_input.size(), std::numeric_limits<short>::max()));
 }
 
 void TMSComm::setTransmitData(const QVariant &data)
@@ -341,13 +327,6 @@ QVariant TMSComm::ReceiveData()
     if (!m_port.isOpen())
         refuse(SerialFailures::NotOpen());
     takeInput();
-    const qsizetype waiting = m_input.size() - m_inputStart;
-    const qsizetype count = m_inputLen > 0 ? qMin<qsizetype>(m_inputLen, waiting) : waiting;
-    const QString text = QString::fromLatin1(m_input.constData() + m_inputStart, count);
-    m_inputStart += count;
-    if (m_inputStart == m_input.size()) {
-        m_input.clear();
-        m_inputStart = 0;
-    }
-    return text;
+    const QByteArray bytes = m_input.take(m_inputLen > 0 ? m_inputLen : m_input.size());
+    return QString::fromLatin1(bytes.constData(), bytes.size());
 }

@@ -1,5 +1,6 @@
 #include "app/mainform.h"
 
+#include "app/serial/boardline.h"
 #include "app/serial/boardprotocol.h"
 #include "app/serial/serialcontrol.h"
 #include "app/storedlayout.h"
@@ -13,26 +14,6 @@
 using namespace Qt::StringLiterals;
 
 TForm1 *Form1 = nullptr;
-
-namespace {
-
-struct PortChoice
-{
-    int itemIndex;
-    short port;
-    const char *name;
-};
-
-// The connect handler carries its own port numbers and names; it does not
-// read the radio items' texts.
-constexpr PortChoice portChoices[] = {
-    {1, 1, "Com1"},
-    {2, 2, "Com2"},
-    {3, 3, "Com3"},
-    {4, 4, "Com4"},
-};
-
-} // namespace
 
 TForm1::TForm1(QWidget *parent) : TForm(parent)
 {
@@ -79,19 +60,21 @@ void TForm1::ConnectbtnClick(QObject *)
     // loop, yet the window is disabled under it, so at most one test matches.
     if (ComSetRadio->ItemIndex() == 0)
         ShowMessage(u"Please Select Com Port"_s);
-    for (const PortChoice &choice : portChoices) {
-        if (ComSetRadio->ItemIndex() != choice.itemIndex)
+    // Item n is Com n (item 0 is None). The handler names the port itself;
+    // it does not read the radio items' texts.
+    for (short port = BoardLine::FirstPort; port <= BoardLine::LastPort; ++port) {
+        if (ComSetRadio->ItemIndex() != port)
             continue;
         if (MSComm1->PortOpen())
             ShowMessage(u"Port Already Open"_s);
         else
-            PortOpen(choice.port, QString::fromLatin1(choice.name));
+            PortOpen(port, BoardLine::PortName(port));
     }
 }
 
 void TForm1::PortOpen(short port, const QString &name)
 {
-    MSComm1->setSettings(u"9600,n,8,1"_s);
+    MSComm1->setSettings(BoardLine::Settings());
     MSComm1->setDTREnable(true);
     MSComm1->setRTSEnable(true);
     MSComm1->setCommPort(port);
@@ -126,7 +109,7 @@ void TForm1::Timer1Timer(QObject *)
 {
     // The interval is written before the serial control is touched, so even
     // a failing first tick moves the timer from 1000 ms to 10 ms.
-    Timer1->setInterval(10);
+    Timer1->setInterval(BoardLine::PollInterval);
     MSComm1->setInputLen(BoardProtocol::FrameLength);
     if (MSComm1->InBufferCount() == 0) {
         // Until something arrives, every tick would find the same nothing.

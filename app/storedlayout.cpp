@@ -1,6 +1,7 @@
 #include "app/storedlayout.h"
 
 #include "app/mainform.h"
+#include "app/serial/boardline.h"
 #include "app/serial/serialcontrol.h"
 #include "toolkit/bevel.h"
 #include "toolkit/label.h"
@@ -140,6 +141,15 @@ void create(TForm1 &form, const Timer &stored)
     form.*stored.control = timer;
 }
 
+// None, then Com1 to Com4: item n is port n.
+QStringList portItems()
+{
+    QStringList items{u"None"_s};
+    for (short port = BoardLine::FirstPort; port <= BoardLine::LastPort; ++port)
+        items << BoardLine::PortName(port);
+    return items;
+}
+
 // The four input indicators store the same values. Each is named by the
 // words of Label3 above it.
 LED inputLED(TLED *TForm1::*control, const char *name, const char *accessibleName, int left)
@@ -191,7 +201,7 @@ const std::vector<Control> &Controls()
         SerialControl{&TForm1::MSComm1, "MSComm1", {8, 56, 32, 32}},
         RadioGroup{&TForm1::ComSetRadio, "ComSetRadio", {8, 8, 329, 33},
                    " Communication Port Setting ",
-                   {u"None"_s, u"Com1"_s, u"Com2"_s, u"Com3"_s, u"Com4"_s}, 5, 0},
+                   portItems(), 5, 0},
         inputLED(&TForm1::LED1, "LED1", "Input1", 120),
         inputLED(&TForm1::LED2, "LED2", "Input2", 200),
         inputLED(&TForm1::LED3, "LED3", "Input3", 280),

@@ -2,13 +2,11 @@
 
 #include <QSocketNotifier>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
-#endif
 
 DeviceWatch::DeviceWatch(QObject *owner)
     : QObject(owner)
@@ -23,7 +21,6 @@ DeviceWatch::~DeviceWatch()
 void DeviceWatch::watch(qintptr descriptor)
 {
     stop();
-#ifdef Q_OS_UNIX
     // A duplicate of its own: one descriptor may have only one read notifier,
     // and QSerialPort has that one. Both see the same open device.
     m_descriptor = ::fcntl(int(descriptor), F_DUPFD_CLOEXEC, 0);
@@ -34,30 +31,25 @@ void DeviceWatch::watch(qintptr descriptor)
     // the bytes that QSerialPort reads through its own descriptor.
     m_notifier = std::make_unique<QSocketNotifier>(m_descriptor, QSocketNotifier::Exception);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &DeviceWatch::onActivity);
-#else
-    Q_UNUSED(descriptor);
-#endif
 }
 
 void DeviceWatch::stop()
 {
     m_hangUpPending = false;
     m_notifier.reset();
-#ifdef Q_OS_UNIX
     if (m_descriptor >= 0)
         ::close(int(m_descriptor));
-#endif
     m_descriptor = -1;
 }
 
-bool DeviceWatch::hasHungUp() const
+bool DeviceWatch::watchedHasHungUp() const
 {
-    return m_descriptor >= 0 && HasHungUp(m_descriptor);
+    return m_descriptor >= 0 && descriptorHasHungUp(m_descriptor);
 }
 
 void DeviceWatch::onActivity()
 {
-    if (!hasHungUp())
+    if (!watchedHasHungUp())
         return;
     // A hung-up line stays that way: no more notices from it. The news goes
     // out from the event loop, since whoever hears it may stop the watch and
@@ -75,9 +67,8 @@ void DeviceWatch::announceHangUp()
     Q_EMIT hungUp();
 }
 
-bool DeviceWatch::HasHungUp(qintptr descriptor)
+bool DeviceWatch::descriptorHasHungUp(qintptr descriptor)
 {
-#ifdef Q_OS_UNIX
     pollfd state { int(descriptor), POLLIN, 0 };
     int ready;
     do {
@@ -87,8 +78,4 @@ bool DeviceWatch::HasHungUp(qintptr descriptor)
         return true;
     termios settings {};
     return ::tcgetattr(int(descriptor), &settings) != 0 && (errno == EIO || errno == EBADF);
-#else
-    Q_UNUSED(descriptor);
-    return true;
-#endif
 }

@@ -27,11 +27,11 @@ public:
     void stop();
 
     // The watched descriptor has hung up or is no longer valid.
-    bool hasHungUp() const;
+    bool watchedHasHungUp() const;
 
     // Whether an open descriptor has hung up (poll() reports POLLHUP,
     // POLLERR or POLLNVAL, or tcgetattr() fails with EIO or EBADF).
-    static bool HasHungUp(qintptr descriptor);
+    static bool descriptorHasHungUp(qintptr descriptor);
 
 Q_SIGNALS:
     void hungUp();

@@ -68,3 +68,11 @@ LineSettings ParseLineSettings(const QString &text)
         refuse(text, u"stop bits must be 1, 1.5 or 2"_s);
     return settings;
 }
+
+void ApplyLineSettings(QSerialPort &port, const LineSettings &settings)
+{
+    port.setBaudRate(settings.baudRate);
+    port.setParity(settings.parity);
+    port.setDataBits(settings.dataBits);
+    port.setStopBits(settings.stopBits);
+}

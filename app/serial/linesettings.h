@@ -22,3 +22,7 @@ struct LineSettings
 // Parses a settings text; throws Exception with a message that names the
 // text and says what is wrong with it.
 LineSettings ParseLineSettings(const QString &text);
+
+// Gives the port those parameters: now when it is open, at its opening when
+// it is not.
+void ApplyLineSettings(QSerialPort &port, const LineSettings &settings);

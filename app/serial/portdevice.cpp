@@ -1,21 +1,20 @@
 #include "app/serial/portdevice.h"
 
+#include "app/serial/boardline.h"
+
 #include <QFile>
 #include <QtGlobal>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-#ifdef Q_OS_UNIX
 // The pseudo-terminal multiplexer: character device 5, 2, both as /dev/ptmx
 // and as ptmx inside a devpts mount. Each opening makes a new pseudo-terminal
 // whose other end nothing holds.
@@ -31,21 +30,15 @@ bool lockFileNameFits(const QByteArray &target)
         = target.startsWith(underDev) ? target.size() - underDev.size() : target.size();
     return qsizetype(sizeof "LCK..") - 1 + nameLength <= NAME_MAX;
 }
-#endif
 
 } // namespace
 
 QByteArray DeviceNameForPort(int port)
 {
-    const QByteArray configured
-        = qgetenv(QByteArray("TERVANE_COM" + QByteArray::number(port)).constData());
+    const QByteArray configured = qgetenv(BoardLine::PortVariable(port).toLatin1().constData());
     if (!configured.isEmpty())
         return configured;
-#ifdef Q_OS_WIN
-    return "COM" + QByteArray::number(port);
-#else
-    return "/dev/ttyS" + QByteArray::number(port - 1);
-#endif
+    return BoardLine::UartDevice(port);
 }
 
 QString DevicePathForPort(int port)
@@ -53,15 +46,9 @@ QString DevicePathForPort(int port)
     return QFile::decodeName(DeviceNameForPort(port));
 }
 
-QString PortName(int port)
-{
-    return u"Com%1"_s.arg(port);
-}
-
 ResolvedDevice ResolveDevice(const QByteArray &name)
 {
     ResolvedDevice device;
-#ifdef Q_OS_UNIX
     QByteArray path = name;
     if (!path.startsWith('/') && !path.startsWith("./") && !path.startsWith("../"))
         path.prepend("/dev/");
@@ -105,9 +92,5 @@ ResolvedDevice ResolveDevice(const QByteArray &name)
         return device;
     }
     device.status = ResolvedDevice::Found;
-#else
-    device.status = ResolvedDevice::Found;
-    device.target = name;
-#endif
     return device;
 }

@@ -12,9 +12,6 @@ QByteArray DeviceNameForPort(int port);
 // The same name as text, for messages and for display.
 QString DevicePathForPort(int port);
 
-// "Com2" for port 2.
-QString PortName(int port);
-
 // What a device name stands for on this system.
 struct ResolvedDevice
 {

@@ -3,6 +3,7 @@
 #include "app/serial/linesettings.h"
 #include "app/serial/portdevice.h"
 #include "app/serial/serialdevices.h"
+#include "app/serial/serialfailures.h"
 #include "toolkit/exception.h"
 
 #include <QFileInfo>
@@ -10,36 +11,18 @@
 
 #include <limits>
 
-#ifdef Q_OS_UNIX
 #include <unistd.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int firstPort = 1;
-constexpr int lastPort = 4;
-
 bool mayReadAndWrite(const QString &path)
 {
-#ifdef Q_OS_UNIX
     return ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0;
-#else
-    Q_UNUSED(path);
-    return true;
-#endif
 }
 
 } // namespace
-
-QString ControlErrorText(const QString &description)
-{
-    QString text = description;
-    while (!text.isEmpty() && (text.back() <= u' ' || text.back() == u'.'))
-        text.chop(1);
-    return text;
-}
 
 TMSComm::TMSComm(QObject *owner) : QObject(owner)
 {
@@ -60,20 +43,13 @@ void TMSComm::refuse(const QString &what) const
 
 void TMSComm::refuseWithAdvice(const QString &what) const
 {
-    // The operator is pointed at the devices that are there: the fix is most
-    // often TERVANE_COMn set to one of them.
-    refuse(
-        ControlErrorText(what) + u".\n"_s + SerialDevicesAdvice(m_commPort, SerialDevicesHere()));
+    refuse(SerialFailures::WithAdvice(what, m_commPort, SerialDevicesHere()));
 }
 
 QString TMSComm::portLabel() const
 {
-    // One arg() call with every piece: a path may hold "%1" of its own.
-    const QString given = QFile::decodeName(m_deviceName);
-    const QString target = QFile::decodeName(m_deviceTarget);
-    if (target.isEmpty() || target == given)
-        return u"%1 (%2)"_s.arg(PortName(m_commPort), given);
-    return u"%1 (%2, which is %3)"_s.arg(PortName(m_commPort), given, target);
+    return SerialFailures::PortLabel(m_commPort, QFile::decodeName(m_deviceName),
+                                     QFile::decodeName(m_deviceTarget));
 }
 
 QString TMSComm::devicePath() const
@@ -83,11 +59,10 @@ QString TMSComm::devicePath() const
 
 void TMSComm::setCommPort(short port)
 {
-    if (port < firstPort || port > lastPort)
-        refuse(u"Invalid port number %1: the ports are Com1 to Com4"_s.arg(port));
+    if (port < BoardLine::FirstPort || port > BoardLine::LastPort)
+        refuse(SerialFailures::InvalidPort(port));
     if (m_port.isOpen() && port != m_commPort)
-        refuse(u"Port already open: %1 must be closed before another port is chosen"_s.arg(
-                portLabel()));
+        refuse(SerialFailures::PortChangeWhileOpen(portLabel()));
     m_commPort = port;
 }
 
@@ -109,18 +84,14 @@ void TMSComm::setSettings(const QString &settings)
 {
     const LineSettings line = ParseLineSettings(settings);
     m_settings = settings;
-    if (m_port.isOpen()) {
-        m_port.setBaudRate(line.baudRate);
-        m_port.setParity(line.parity);
-        m_port.setDataBits(line.dataBits);
-        m_port.setStopBits(line.stopBits);
-    }
+    if (m_port.isOpen())
+        ApplyLineSettings(m_port, line);
 }
 
 void TMSComm::setInputLen(short length)
 {
     if (length < 0)
-        refuse(u"Invalid InputLen %1: it must be 0 (everything waiting) or more"_s.arg(length));
+        refuse(SerialFailures::InvalidInputLen(length));
     m_inputLen = length;
 }
 
@@ -128,7 +99,7 @@ void TMSComm::setPortOpen(bool open)
 {
     if (open) {
         if (m_port.isOpen())
-            refuse(u"Port already open: %1"_s.arg(portLabel()));
+            refuse(SerialFailures::AlreadyOpen(portLabel()));
         this->open();
     } else {
         close();
@@ -147,16 +118,11 @@ void TMSComm::open()
     // QSerialPort names its lock after the name it opens: the resolved one
     // is the same for every path that leads to the device.
     m_port.setPortName(QFile::decodeName(device.target));
-    m_port.setBaudRate(line.baudRate);
-    m_port.setParity(line.parity);
-    m_port.setDataBits(line.dataBits);
-    m_port.setStopBits(line.stopBits);
+    ApplyLineSettings(m_port, line);
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!m_port.open(QIODevice::ReadWrite))
         refuseOpen();
     m_input.clear();
-    m_inputStart = 0;
-    m_overflowReported = false;
     try {
         applyModemLines();
     } catch (...) {
@@ -176,26 +142,19 @@ void TMSComm::refuseUnresolved(const ResolvedDevice &device)
         refuseMissing();
     case ResolvedDevice::TooLong:
         if (device.target.isEmpty())
-            refuse(u"%1: the device path in TERVANE_COM%2 is too long (a path may have at most "
-                   u"4095 bytes, each name in it at most 255): give a shorter path to the "
-                   u"device"_s.arg(PortName(m_commPort), QString::number(m_commPort)));
-        refuse(u"%1 cannot be locked: its name is too long for a lock file (at most 250 bytes "
-               u"after /dev/)"_s.arg(label));
+            refuse(SerialFailures::PathTooLong(m_commPort));
+        refuse(SerialFailures::LockNameTooLong(label));
     case ResolvedDevice::Multiplexer:
-        refuseWithAdvice(
-            u"%1 is not a serial device (it is the pseudo-terminal multiplexer: each opening "
-            u"makes a new pseudo-terminal with nothing on its other end)"_s.arg(label));
+        refuseWithAdvice(SerialFailures::Multiplexer(label));
     case ResolvedDevice::Unusable:
-        refuseWithAdvice(u"%1 could not be opened: %2"_s.arg(label, device.reason));
+        refuseWithAdvice(SerialFailures::CouldNotOpen(label, device.reason));
     }
-    refuse(u"%1 could not be opened"_s.arg(label));
+    refuse(SerialFailures::CouldNotOpen(label));
 }
 
 void TMSComm::refuseMissing()
 {
-    refuseWithAdvice(
-        u"%1 does not exist: check that the board's cable or adapter is plugged in, or set "
-        u"TERVANE_COM%2 to its device"_s.arg(portLabel(), QString::number(m_commPort)));
+    refuseWithAdvice(SerialFailures::Missing(portLabel(), m_commPort));
 }
 
 void TMSComm::refuseOpen()
@@ -208,14 +167,12 @@ void TMSComm::refuseOpen()
         refuseMissing();
     case QSerialPort::PermissionError:
         if (QFileInfo::exists(path) && !mayReadAndWrite(path))
-            refuse(u"%1: permission denied; add your user to the dialout group "
-                   u"(sudo usermod -aG dialout $USER), then log out and in again"_s.arg(label));
-        refuse(u"%1 is in use by another program: close that program and connect again"_s.arg(
-                label));
+            refuse(SerialFailures::PermissionDenied(label));
+        refuse(SerialFailures::InUse(label));
     case QSerialPort::UnsupportedOperationError:
-        refuseWithAdvice(u"%1 is not a serial device (%2)"_s.arg(label, reason));
+        refuseWithAdvice(SerialFailures::NotSerial(label, reason));
     default:
-        refuseWithAdvice(u"%1 could not be opened: %2"_s.arg(label, reason));
+        refuseWithAdvice(SerialFailures::CouldNotOpen(label, reason));
     }
 }
 
@@ -225,10 +182,10 @@ void TMSComm::applyModemLines()
     // line works all the same, so that refusal is not a failure.
     const bool dtrSet = m_port.setDataTerminalReady(m_dtrEnable);
     if (!dtrSet && m_port.error() != QSerialPort::UnsupportedOperationError)
-        refuse(u"%1: DTR could not be set: %2"_s.arg(portLabel(), m_port.errorString()));
+        refuse(SerialFailures::ModemLineNotSet(portLabel(), u"DTR"_s, m_port.errorString()));
     const bool rtsSet = m_port.setRequestToSend(m_rtsEnable);
     if (!rtsSet && m_port.error() != QSerialPort::UnsupportedOperationError)
-        refuse(u"%1: RTS could not be set: %2"_s.arg(portLabel(), m_port.errorString()));
+        refuse(SerialFailures::ModemLineNotSet(portLabel(), u"RTS"_s, m_port.errorString()));
     m_port.clearError();
 }
 
@@ -248,7 +205,6 @@ void TMSComm::close()
     }
     m_pendingFailure.clear();
     m_input.clear();
-    m_inputStart = 0;
 }
 
 void TMSComm::takeInput()
@@ -259,30 +215,16 @@ void TMSComm::takeInput()
     // bytes wait here instead, in one array.
     if (m_port.bytesAvailable() == 0)
         return;
-    const QByteArray arrived = m_port.readAll();
-    if (m_inputStart > 0 && m_inputStart >= m_input.size() / 2) {
-        m_input.remove(0, m_inputStart);
-        m_inputStart = 0;
-    }
     // A board that sends faster than the ticks read would otherwise grow
-    // the array without end. Dropping the newest bytes keeps the waiting
-    // ones where they are, so they are still read in their own frames.
-    const qsizetype room = InputLimit - (m_input.size() - m_inputStart);
-    m_input.append(arrived.constData(), qMin(room, arrived.size()));
-    if (arrived.size() > room && !m_overflowReported) {
-        m_overflowReported = true;
-        if (m_pendingFailure.isEmpty())
-            m_pendingFailure = u"%1 sends faster than the panel reads: %2 bytes are waiting, and "
-                               u"what arrives beyond them is dropped until they are read (one "
-                               u"report each 10 ms)"_s.arg(portLabel(),
-                                                            QString::number(InputLimit));
-    }
+    // the array without end.
+    if (m_input.append(m_port.readAll()) && m_pendingFailure.isEmpty())
+        m_pendingFailure = SerialFailures::Overflow(portLabel(), InputLimit);
 }
 
 void TMSComm::onReadyRead()
 {
     takeInput();
-    if (m_inputStart < m_input.size() || !m_pendingFailure.isEmpty())
+    if (!m_input.isEmpty() || !m_pendingFailure.isEmpty())
         Q_EMIT inputWaiting();
 }
 
@@ -314,7 +256,7 @@ void TMSComm::checkDevice()
     m_checkPending = false;
     if (!m_port.isOpen())
         return;
-    if (m_watch.hasHungUp() || DeviceWatch::HasHungUp(m_port.handle())) {
+    if (m_watch.watchedHasHungUp() || DeviceWatch::descriptorHasHungUp(m_port.handle())) {
         closeAsGone();
         return;
     }
@@ -339,8 +281,7 @@ void TMSComm::closeAsGone()
         const QScopedValueRollback<bool> closing(m_closing, true);
         m_port.close();
     }
-    m_pendingFailure = u"%1 is gone: the device was removed or closed; connect again when it "
-                       u"is back"_s.arg(label);
+    m_pendingFailure = SerialFailures::Gone(label);
     Q_EMIT deviceGone();
     Q_EMIT inputWaiting();
 }
@@ -360,39 +301,32 @@ short TMSComm::InBufferCount()
     if (!m_port.isOpen())
         return 0;
     takeInput();
-    return short(qMin<qsizetype>(m_input.size() - m_inputStart, std::numeric_limits<short>::max()));
+    return short(qMin<qsizetype>(m_input.size(), std::numeric_limits<short>::max()));
 }
 
 void TMSComm::setTransmitData(const QVariant &data)
 {
     raisePendingFailure();
     if (!m_port.isOpen())
-        refuse(u"Operation valid only when the port is open: choose a port and press Connect"_s);
+        refuse(SerialFailures::NotOpen());
     const QString text = data.toString();
     for (const QChar c : text) {
         if (c.unicode() > 0xFF)
-            refuse(u"TransmitData takes one byte per character; \"%1\" is not a byte"_s.arg(c));
+            refuse(SerialFailures::NotAByte(c));
     }
     const QByteArray bytes = text.toLatin1();
     const qint64 queued = m_port.write(bytes);
     raisePendingFailure();
     if (queued != bytes.size())
-        refuse(u"%1: the data could not be queued: %2"_s.arg(portLabel(), m_port.errorString()));
+        refuse(SerialFailures::NotQueued(portLabel(), m_port.errorString()));
 }
 
 QVariant TMSComm::ReceiveData()
 {
     raisePendingFailure();
     if (!m_port.isOpen())
-        refuse(u"Operation valid only when the port is open: choose a port and press Connect"_s);
+        refuse(SerialFailures::NotOpen());
     takeInput();
-    const qsizetype waiting = m_input.size() - m_inputStart;
-    const qsizetype count = m_inputLen > 0 ? qMin<qsizetype>(m_inputLen, waiting) : waiting;
-    const QString text = QString::fromLatin1(m_input.constData() + m_inputStart, count);
-    m_inputStart += count;
-    if (m_inputStart == m_input.size()) {
-        m_input.clear();
-        m_inputStart = 0;
-    }
-    return text;
+    const QByteArray bytes = m_input.take(m_inputLen > 0 ? m_inputLen : m_input.size());
+    return QString::fromLatin1(bytes.constData(), bytes.size());
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/serial/boardline.h"
 #include "app/serial/devicewatch.h"
+#include "app/serial/inputqueue.h"
 
 #include <QObject>
 #include <QSerialPort>
@@ -26,18 +28,15 @@ struct ResolvedDevice;
 // one that leaves the line up (another program took the bytes of a wake-up)
 // is cleared, and reading goes on.
 //
-// Input waits in an array of at most InputLimit bytes. What arrives while it
-// is full is dropped, and the next use says so once for this opening; the
-// bytes kept are never cut or moved, so they are read in the same frames as
-// without the limit.
+// Input waits in an InputQueue of at most InputLimit bytes. What arrives
+// while it is full is dropped, and the next use says so once for this
+// opening.
 class TMSComm : public QObject
 {
     Q_OBJECT
 
 public:
-    // 256 KiB: over five minutes of a board that sends at the full 9600-baud
-    // line rate (960 bytes a second) to a panel that reads 200 a second.
-    static constexpr qsizetype InputLimit = 256 * 1024;
+    static constexpr qsizetype InputLimit = InputQueue::Limit;
 
     explicit TMSComm(QObject *owner = nullptr);
     ~TMSComm() override;
@@ -103,7 +102,7 @@ private:
     short m_commPort = 1;
     bool m_dtrEnable = false;
     bool m_rtsEnable = false;
-    QString m_settings = QStringLiteral("9600,n,8,1");
+    QString m_settings = BoardLine::Settings();
     short m_inputLen = 0;
     // The device name of the current opening as given, and the device it
     // resolved to (empty when it did not resolve).
@@ -112,13 +111,6 @@ private:
     QString m_pendingFailure;
     bool m_closing = false;
     bool m_checkPending = false;
-    bool m_overflowReported = false;
-    // Bytes read from the device and not yet taken by ReceiveData, from
-    // m_inputStart on.
-    QByteArray m_input;
-    qsizetype m_inputStart = 0;
+    // Bytes read from the device and not yet taken by ReceiveData.
+    InputQueue m_input;
 };
-
-// The text of a refusal: trailing blanks, control characters and full stops
-// cut, since the error report adds its own full stop.
-QString ControlErrorText(const QString &description);

@@ -1,5 +1,7 @@
 #include "app/serial/serialdevices.h"
 
+#include "app/serial/boardline.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -62,7 +64,7 @@ QString SerialDevicesAdvice(int port, const QList<SerialDevice> &devices)
     QString list = named.join(u", "_s);
     if (devices.size() > devicesNamed)
         list += u" and "_s + QString::number(devices.size() - devicesNamed) + u" more"_s;
-    const QString variable = u"TERVANE_COM"_s + QString::number(port);
+    const QString variable = BoardLine::PortVariable(port);
     if (devices.size() == 1)
         return u"Serial device here: "_s + list + u". Set "_s + variable + u" to it"_s;
     return u"Serial devices here: "_s + list + u". Set "_s + variable + u" to one of them"_s;

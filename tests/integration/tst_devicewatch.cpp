@@ -57,7 +57,7 @@ void tst_DeviceWatch::bytesDoNotWakeTheWatch()
         QTest::qWait(5);
     }
     QCOMPARE(activations.count, 0);
-    QVERIFY(!watch.hasHungUp());
+    QVERIFY(!watch.watchedHasHungUp());
     ::close(device);
 }
 

@@ -1,5 +1,5 @@
 #include "app/serial/linesettings.h"
-#include "app/serial/serialcontrol.h"
+#include "app/serial/serialfailures.h"
 #include "toolkit/exception.h"
 
 #include <QTest>

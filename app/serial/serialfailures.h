@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct SerialDevice;
+
+// The texts with which the serial control refuses, each made only from what
+// it names: the port label (see PortLabel), the port number, the reason Qt or
+// the system gave. None ends in a full stop: the error report adds one.
+namespace SerialFailures {
+
+// "Com1 (/dev/ttyUSB0)"; "Com1 (/dev/board, which is /dev/ttyUSB0)" when the
+// path the operator gave leads to another device. An empty target counts as
+// the given path.
+QString PortLabel(int port, const QString &given, const QString &target);
+
+QString InvalidPort(int port);
+QString PortChangeWhileOpen(const QString &label);
+QString AlreadyOpen(const QString &label);
+QString InvalidInputLen(int length);
+
+// Opening.
+QString PathTooLong(int port);
+QString LockNameTooLong(const QString &label);
+QString Multiplexer(const QString &label);
+QString Missing(const QString &label, int port);
+QString PermissionDenied(const QString &label);
+QString InUse(const QString &label);
+QString NotSerial(const QString &label, const QString &reason);
+QString CouldNotOpen(const QString &label, const QString &reason);
+QString CouldNotOpen(const QString &label);
+// `line` is "DTR" or "RTS".
+QString ModemLineNotSet(const QString &label, const QString &line, const QString &reason);
+
+// While open.
+QString Overflow(const QString &label, qsizetype waiting);
+QString Gone(const QString &label);
+QString NotOpen();
+QString NotAByte(QChar character);
+QString NotQueued(const QString &label, const QString &reason);
+
+// A refusal followed by the devices that are present: the fix is most often
+// TERVANE_COMn set to one of them.
+QString WithAdvice(const QString &what, int port, const QList<SerialDevice> &devices);
+
+} // namespace SerialFailures
+
+// The text of a refusal: trailing blanks, control characters and full stops
+// cut, since the error report adds its own full stop.
+QString ControlErrorText(const QString &description);

@@ -1,3 +1,4 @@
+#include "panelprocess.h"
 #include "pixelcount.h"
 #include "xsession.h"
 
@@ -205,7 +206,7 @@ private:
     bool statusShows(QRgb colour) const { return countPixels(shot(), statusText, colour) > 10; }
 
     std::unique_ptr<XSession> m_session;
-    std::unique_ptr<QProcess> m_panel;
+    std::unique_ptr<PanelProcess> m_panel;
     QStringList m_devices;
     qint64 m_pid = 0;
     quint32 m_window = 0;
@@ -219,10 +220,8 @@ void tst_E2eBoard::init()
 
 void tst_E2eBoard::cleanup()
 {
-    if (m_panel && m_panel->state() != QProcess::NotRunning) {
-        m_panel->kill();
-        m_panel->waitForFinished();
-    }
+    if (m_panel)
+        m_panel->end();
     // A killed panel, or one that failed to clean up, leaves lock files.
     for (const QString &device : std::as_const(m_devices)) {
         if (lockedBy(device, m_pid))
@@ -239,14 +238,11 @@ void tst_E2eBoard::cleanup()
 // its window.
 void tst_E2eBoard::startPanel(const QStringList &devices)
 {
-    m_panel = std::make_unique<QProcess>();
-    QProcessEnvironment environment = m_session->environment();
+    m_panel = std::make_unique<PanelProcess>(*m_session);
+    QProcessEnvironment environment = m_session->panelEnvironment();
     for (int i = 0; i < devices.size(); ++i)
         environment.insert(u"TERVANE_COM"_s + QString::number(i + 1), devices.at(i));
-    m_panel->setProcessEnvironment(environment);
-    m_panel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_panel->start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), {});
-    QVERIFY(m_panel->waitForStarted());
+    QVERIFY(m_panel->launch(environment));
     m_devices = devices;
     m_pid = m_panel->processId();
     m_window = m_session->waitForWindow(title);

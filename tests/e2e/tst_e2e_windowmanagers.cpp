@@ -1,3 +1,4 @@
+#include "panelprocess.h"
 #include "pixelcount.h"
 #include "ptyboard.h"
 #include "xsession.h"
@@ -100,7 +101,7 @@ private:
 
     std::unique_ptr<XSession> m_session;
     std::unique_ptr<PtyBoard> m_board;
-    std::unique_ptr<QProcess> m_panel;
+    std::unique_ptr<PanelProcess> m_panel;
     quint32 m_window = 0;
 };
 
@@ -119,10 +120,6 @@ void tst_E2eWindowManagers::init()
 
 void tst_E2eWindowManagers::cleanup()
 {
-    if (m_panel && m_panel->state() != QProcess::NotRunning) {
-        m_panel->kill();
-        m_panel->waitForFinished();
-    }
     m_panel.reset();
     m_window = 0;
     m_session.reset();
@@ -142,13 +139,10 @@ void tst_E2eWindowManagers::startSession()
 
 void tst_E2eWindowManagers::startPanel()
 {
-    m_panel = std::make_unique<QProcess>();
-    QProcessEnvironment environment = m_session->environment();
+    m_panel = std::make_unique<PanelProcess>(*m_session);
+    QProcessEnvironment environment = m_session->panelEnvironment();
     environment.insert(u"TERVANE_COM1"_s, m_board->path());
-    m_panel->setProcessEnvironment(environment);
-    m_panel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_panel->start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), {});
-    QVERIFY(m_panel->waitForStarted());
+    QVERIFY(m_panel->launch(environment));
     m_window = m_session->waitForWindow(title, waitMs);
     QVERIFY2(m_window != 0, "the panel's window did not appear");
     // Managed: framed and given the focus.
@@ -200,8 +194,7 @@ void tst_E2eWindowManagers::captionBarShowsTheTitle()
             qPrintable(u"not allowed: "_s + QString::fromLatin1(action)));
     const QImage panelCaption = captionOf(m_window);
     QVERIFY(!panelCaption.isNull());
-    m_panel->kill();
-    m_panel->waitForFinished();
+    m_panel->end();
 
     // A plain window of this program's own with the same title and size:
     // the manager's usual caption bar. This one's icon is the default one,

@@ -239,6 +239,40 @@ quint32 XSession::waitForWindow(const QString &title, int timeoutMs) const
     return 0;
 }
 
+bool XSession::waitForShownWindow(qint64 pid, const QString &title, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (!shownWindowsOf(pid, title).isEmpty())
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+bool XSession::requestClose(qint64 pid, const QString &title) const
+{
+    const QList<quint32> windows = shownWindowsOf(pid, title);
+    bool sent = !windows.isEmpty();
+    for (const quint32 window : windows)
+        sent = requestClose(window) && sent;
+    return sent;
+}
+
+void XSession::typeTab(qint64 pid, const QString &title) const
+{
+    const QList<quint32> windows = shownWindowsOf(pid, title);
+    if (!windows.isEmpty())
+        pressKey(windows.constLast(), u"Tab"_s);
+}
+
+QList<quint32> XSession::shownWindowsOf(qint64 pid, const QString &title) const
+{
+    const QString pattern = u"^"_s + QRegularExpression::escape(title) + u"$"_s;
+    return windowIds(run(u"xdotool"_s, {u"search"_s, u"--all"_s, u"--onlyvisible"_s, u"--pid"_s,
+                                         QString::number(pid), u"--name"_s, pattern}));
+}
+
 QList<quint32> XSession::visibleWindows(const QString &title) const
 {
     const QString pattern = u"^"_s + QRegularExpression::escape(title) + u"$"_s;

@@ -99,13 +99,11 @@ private:
     bool connectToServer(const QString &display);
     void stopServer();
     bool startSessionBus();
-    bool startAccessibilityBus() const;
     void endEverythingStartedInTheSession();
     QString logOf(const QString &name) const;
 
     std::unique_ptr<QProcess> m_server;
     std::unique_ptr<QProcess> m_windowManager;
-    std::unique_ptr<QProcess> m_sessionBus;
     xcb_connection_t *m_connection = nullptr;
     QString m_busAddress;
     QString m_display;

@@ -79,36 +79,36 @@ void tst_DesktopAccessibility::cleanupTestCase()
 void tst_DesktopAccessibility::everyControlHasItsRoleNameAndStates_data()
 {
     QTest::addColumn<ExpectedObject>("expected");
-    for (const ExpectedObject &object : ExpectedPanelObjects())
+    for (const ExpectedObject &object : expectedPanelObjects())
         QTest::newRow(qPrintable(object.role + u' ' + object.name)) << object;
 }
 
 void tst_DesktopAccessibility::everyControlHasItsRoleNameAndStates()
 {
     QFETCH(ExpectedObject, expected);
-    CheckObject(m_tree, expected);
+    checkObject(m_tree, expected);
 }
 
 void tst_DesktopAccessibility::everythingToReadOrWorkIsNamed()
 {
-    CheckEverythingToReadOrWorkIsNamed(m_tree);
+    checkEverythingToReadOrWorkIsNamed(m_tree);
 }
 
 void tst_DesktopAccessibility::decorationStaysOutOfTheTree()
 {
-    CheckDecorationStaysOut(m_tree);
+    checkDecorationStaysOut(m_tree);
 }
 
 void tst_DesktopAccessibility::actionsDriveTheBoardAndItsReportsAreHeard()
 {
-    CheckActionsDriveTheBoardAndReportsAreHeard(*m_access, m_panel->processId(), *m_board);
+    checkActionsDriveTheBoardAndReportsAreHeard(*m_access, m_panel->processId(), *m_board);
 }
 
 void tst_DesktopAccessibility::walkingUpFromTheFocusRetracesTheTree()
 {
     // Tab takes the keyboard focus to the port choice.
     m_session->typeTab(m_panel->processId(), u"Tervane Control"_s);
-    CheckWalkUpFromFocusRetracesTheTree(*m_access, m_panel->processId());
+    checkWalkUpFromFocusRetracesTheTree(*m_access, m_panel->processId());
 }
 
 QTEST_GUILESS_MAIN(tst_DesktopAccessibility)

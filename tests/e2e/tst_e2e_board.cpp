@@ -1,5 +1,6 @@
 #include "panelprocess.h"
 #include "pixelcount.h"
+#include "waitfor.h"
 #include "xsession.h"
 
 #include <QApplication>
@@ -103,19 +104,6 @@ bool lockedBy(const QString &device, qint64 pid)
 {
     QFile file(lockFileOf(device));
     return file.open(QIODevice::ReadOnly) && file.readLine().trimmed().toLongLong() == pid;
-}
-
-// Waits until the condition holds, asking again every pollMs.
-template <typename Condition> bool waitFor(Condition condition, int timeoutMs = waitMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
-        if (condition())
-            return true;
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(pollMs);
-    }
 }
 
 // tervane-board-sim in script mode: plays the given script lines once the
@@ -247,7 +235,8 @@ void tst_E2eBoard::startPanel(const QStringList &devices)
     m_pid = m_panel->processId();
     m_window = m_session->waitForWindow(title);
     QVERIFY2(m_window != 0, "the panel's window did not appear");
-    QVERIFY2(waitFor([this] { return statusShows(red); }), "no red \"Disconnected\"");
+    QVERIFY2(
+        waitFor([this] { return statusShows(red); }, waitMs, pollMs), "no red \"Disconnected\"");
 }
 
 void tst_E2eBoard::connectWithoutAPortShowsTheNotice()
@@ -283,7 +272,8 @@ void tst_E2eBoard::connectWithoutAPortShowsTheNotice()
     QVERIFY2(box == expected, "the notice does not read \"Please Select Com Port\"");
 
     m_session->pressKey(notice, u"Return"_s);
-    QVERIFY2(waitFor([this] { return m_session->visibleWindows(noticeTitle).isEmpty(); }),
+    QVERIFY2(waitFor([this] { return m_session->visibleWindows(noticeTitle).isEmpty(); }, waitMs,
+                 pollMs),
         "Return did not close the notice");
     QVERIFY(statusShows(red));
     QVERIFY(!lockedBy(board.device(), m_pid));
@@ -300,7 +290,8 @@ void tst_E2eBoard::relayButtonsSendTheirCommandsInPressOrder()
 
     m_session->click(m_window, com1Radio);
     m_session->click(m_window, connectButton);
-    QVERIFY2(waitFor([this] { return statusShows(lime); }), "the status did not turn lime");
+    QVERIFY2(waitFor([this] { return statusShows(lime); }, waitMs, pollMs),
+        "the status did not turn lime");
     QVERIFY(lockedBy(board.device(), m_pid));
     QCOMPARE(board.received(), QByteArray());
 
@@ -309,16 +300,17 @@ void tst_E2eBoard::relayButtonsSendTheirCommandsInPressOrder()
         m_session->click(m_window, relayOffButton(relay));
     }
     const QByteArray expected = QByteArray::fromHex("3135323633373438");
-    waitFor([&] { return board.received().size() >= expected.size(); });
+    waitFor([&] { return board.received().size() >= expected.size(); }, waitMs, pollMs);
     QCOMPARE(board.received(), expected);
 
     m_session->click(m_window, disconnectButton);
-    QVERIFY2(waitFor([this] { return statusShows(red); }), "the status did not turn red");
+    QVERIFY2(waitFor([this] { return statusShows(red); }, waitMs, pollMs),
+        "the status did not turn red");
     QVERIFY(!lockedBy(board.device(), m_pid));
 
     m_session->click(m_window, com1Radio);
     m_session->click(m_window, connectButton);
-    QVERIFY2(waitFor([this] { return statusShows(lime); }), "no reconnect");
+    QVERIFY2(waitFor([this] { return statusShows(lime); }, waitMs, pollMs), "no reconnect");
     QVERIFY(lockedBy(board.device(), m_pid));
 
     // Exit with the port open: the port closes with the window.
@@ -372,7 +364,8 @@ void tst_E2eBoard::reportsTurnLabelsLedsAndTemperature()
 
     m_session->click(m_window, com1Radio);
     m_session->click(m_window, connectButton);
-    QVERIFY2(waitFor([&] { return turnOn.scriptDone(); }), "the board did not play its script");
+    QVERIFY2(waitFor([&] { return turnOn.scriptDone(); }, waitMs, pollMs),
+        "the board did not play its script");
     const auto allOn = [&](const QImage &image) {
         for (int i = 0; i < 4; ++i) {
             if (countPixels(image, relayLabel(i), lime) <= 10
@@ -381,7 +374,7 @@ void tst_E2eBoard::reportsTurnLabelsLedsAndTemperature()
         }
         return blueTextWidth(image, temperatureArea) > plainWidth;
     };
-    waitFor([&] { return allOn(image = shot()); });
+    waitFor([&] { return allOn(image = shot()); }, waitMs, pollMs);
     for (int i = 0; i < 4; ++i) {
         QVERIFY2(countPixels(image, relayLabel(i), lime) > 10, "a relay label is not lime");
         QCOMPARE(countPixels(image, relayLabel(i), red), 0);
@@ -390,10 +383,11 @@ void tst_E2eBoard::reportsTurnLabelsLedsAndTemperature()
     const int width25 = blueTextWidth(image, temperatureArea);
 
     m_session->click(m_window, disconnectButton);
-    QVERIFY(waitFor([this] { return statusShows(red); }));
+    QVERIFY(waitFor([this] { return statusShows(red); }, waitMs, pollMs));
     m_session->click(m_window, com2Radio);
     m_session->click(m_window, connectButton);
-    QVERIFY2(waitFor([&] { return turnOff.scriptDone(); }), "the board did not play its script");
+    QVERIFY2(waitFor([&] { return turnOff.scriptDone(); }, waitMs, pollMs),
+        "the board did not play its script");
     const auto allOff = [&](const QImage &image) {
         for (int i = 0; i < 4; ++i) {
             if (countPixels(image, relayLabel(i), red) <= 10
@@ -402,7 +396,7 @@ void tst_E2eBoard::reportsTurnLabelsLedsAndTemperature()
         }
         return blueTextWidth(image, temperatureArea) > width25;
     };
-    waitFor([&] { return allOff(image = shot()); });
+    waitFor([&] { return allOff(image = shot()); }, waitMs, pollMs);
     for (int i = 0; i < 4; ++i) {
         QVERIFY2(countPixels(image, relayLabel(i), red) > 10, "a relay label is not red");
         QCOMPARE(countPixels(image, relayLabel(i), lime), 0);
@@ -429,11 +423,13 @@ void tst_E2eBoard::hintAppearsAfterRestingOnAButton()
     m_session->focus(m_window);
     m_session->moveMouse(m_window, connectButton);
     QList<quint32> others;
-    waitFor([&] {
-        others = m_session->visibleWindowsOf(pid);
-        others.removeAll(m_window);
-        return !others.isEmpty();
-    });
+    waitFor(
+        [&] {
+            others = m_session->visibleWindowsOf(pid);
+            others.removeAll(m_window);
+            return !others.isEmpty();
+        },
+        waitMs, pollMs);
     QCOMPARE(others.size(), 1);
     const quint32 hint = others.constFirst();
     QVERIFY(m_session->windowProperty(hint, u"_NET_WM_WINDOW_TYPE"_s)
@@ -451,7 +447,8 @@ void tst_E2eBoard::hintAppearsAfterRestingOnAButton()
     // Away from every button the hint goes.
     m_session->moveMouse(m_window, QPoint(20, 240));
     QVERIFY2(
-        waitFor([&] { return m_session->visibleWindowsOf(pid) == QList<quint32> { m_window }; }),
+        waitFor([&] { return m_session->visibleWindowsOf(pid) == QList<quint32> { m_window }; },
+            waitMs, pollMs),
         "the hint stayed");
 }
 

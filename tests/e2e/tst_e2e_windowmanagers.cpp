@@ -5,11 +5,9 @@
 #include "xsession.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTest>
-#include <QThread>
 #include <QWidget>
 
 #include <fcntl.h>

@@ -6,10 +6,7 @@
 #include "toolkit/speedbutton.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QMessageBox>
 #include <QRadioButton>
 #include <QTest>
 

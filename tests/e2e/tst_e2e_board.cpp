@@ -1,4 +1,6 @@
+#include "panelprocess.h"
 #include "pixelcount.h"
+#include "waitfor.h"
 #include "xsession.h"
 
 #include <QApplication>
@@ -8,7 +10,6 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -104,19 +105,6 @@ bool lockedBy(const QString &device, qint64 pid)
     return file.open(QIODevice::ReadOnly) && file.readLine().trimmed().toLongLong() == pid;
 }
 
-// Waits until the condition holds, asking again every pollMs.
-template <typename Condition> bool waitFor(Condition condition, int timeoutMs = waitMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
-        if (condition())
-            return true;
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(pollMs);
-    }
-}
-
 // tervane-board-sim in script mode: plays the given script lines once the
 // panel opens the device and records every byte that arrives.
 class BoardSim {
@@ -205,7 +193,7 @@ private:
     bool statusShows(QRgb colour) const { return countPixels(shot(), statusText, colour) > 10; }
 
     std::unique_ptr<XSession> m_session;
-    std::unique_ptr<QProcess> m_panel;
+    std::unique_ptr<PanelProcess> m_panel;
     QStringList m_devices;
     qint64 m_pid = 0;
     quint32 m_window = 0;
@@ -219,10 +207,8 @@ void tst_E2eBoard::init()
 
 void tst_E2eBoard::cleanup()
 {
-    if (m_panel && m_panel->state() != QProcess::NotRunning) {
-        m_panel->kill();
-        m_panel->waitForFinished();
-    }
+    if (m_panel)
+        m_panel->end();
     // A killed panel, or one that failed to clean up, leaves lock files.
     for (const QString &device : std::as_const(m_devices)) {
         if (lockedBy(device, m_pid))
@@ -239,19 +225,17 @@ void tst_E2eBoard::cleanup()
 // its window.
 void tst_E2eBoard::startPanel(const QStringList &devices)
 {
-    m_panel = std::make_unique<QProcess>();
-    QProcessEnvironment environment = m_session->environment();
+    m_panel = std::make_unique<PanelProcess>(*m_session);
+    QProcessEnvironment environment = m_session->panelEnvironment();
     for (int i = 0; i < devices.size(); ++i)
         environment.insert(u"TERVANE_COM"_s + QString::number(i + 1), devices.at(i));
-    m_panel->setProcessEnvironment(environment);
-    m_panel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_panel->start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), {});
-    QVERIFY(m_panel->waitForStarted());
+    QVERIFY(m_panel->launch(environment));
     m_devices = devices;
     m_pid = m_panel->processId();
     m_window = m_session->waitForWindow(title);
     QVERIFY2(m_window != 0, "the panel's window did not appear");
-    QVERIFY2(waitFor([this] { return statusShows(red); }), "no red \"Disconnected\"");
+    QVERIFY2(
+        waitFor([this] { return statusShows(red); }, waitMs, pollMs), "no red \"Disconnected\"");
 }
 
 void tst_E2eBoard::connectWithoutAPortShowsTheNotice()
@@ -287,7 +271,8 @@ void tst_E2eBoard::connectWithoutAPortShowsTheNotice()
     QVERIFY2(box == expected, "the notice does not read \"Please Select Com Port\"");
 
     m_session->pressKey(notice, u"Return"_s);
-    QVERIFY2(waitFor([this] { return m_session->visibleWindows(noticeTitle).isEmpty(); }),
+    QVERIFY2(waitFor([this] { return m_session->visibleWindows(noticeTitle).isEmpty(); }, waitMs,
+                 pollMs),
         "Return did not close the notice");
     QVERIFY(statusShows(red));
     QVERIFY(!lockedBy(board.device(), m_pid));
@@ -304,7 +289,8 @@ void tst_E2eBoard::relayButtonsSendTheirCommandsInPressOrder()
 
     m_session->click(m_window, com1Radio);
     m_session->click(m_window, connectButton);
-    QVERIFY2(waitFor([this] { return statusShows(lime); }), "the status did not turn lime");
+    QVERIFY2(waitFor([this] { return statusShows(lime); }, waitMs, pollMs),
+        "the status did not turn lime");
     QVERIFY(lockedBy(board.device(), m_pid));
     QCOMPARE(board.received(), QByteArray());
 
@@ -313,16 +299,17 @@ void tst_E2eBoard::relayButtonsSendTheirCommandsInPressOrder()
         m_session->click(m_window, relayOffButton(relay));
     }
     const QByteArray expected = QByteArray::fromHex("3135323633373438");
-    waitFor([&] { return board.received().size() >= expected.size(); });
+    waitFor([&] { return board.received().size() >= expected.size(); }, waitMs, pollMs);
     QCOMPARE(board.received(), expected);
 
     m_session->click(m_window, disconnectButton);
-    QVERIFY2(waitFor([this] { return statusShows(red); }), "the status did not turn red");
+    QVERIFY2(waitFor([this] { return statusShows(red); }, waitMs, pollMs),
+        "the status did not turn red");
     QVERIFY(!lockedBy(board.device(), m_pid));
 
     m_session->click(m_window, com1Radio);
     m_session->click(m_window, connectButton);
-    QVERIFY2(waitFor([this] { return statusShows(lime); }), "no reconnect");
+    QVERIFY2(waitFor([this] { return statusShows(lime); }, waitMs, pollMs), "no reconnect");
     QVERIFY(lockedBy(board.device(), m_pid));
 
     // Exit with the port open: the port closes with the window.
@@ -376,7 +363,8 @@ void tst_E2eBoard::reportsTurnLabelsLedsAndTemperature()
 
     m_session->click(m_window, com1Radio);
     m_session->click(m_window, connectButton);
-    QVERIFY2(waitFor([&] { return turnOn.scriptDone(); }), "the board did not play its script");
+    QVERIFY2(waitFor([&] { return turnOn.scriptDone(); }, waitMs, pollMs),
+        "the board did not play its script");
     const auto allOn = [&](const QImage &image) {
         for (int i = 0; i < 4; ++i) {
             if (countPixels(image, relayLabel(i), lime) <= 10
@@ -385,7 +373,7 @@ void tst_E2eBoard::reportsTurnLabelsLedsAndTemperature()
         }
         return blueTextWidth(image, temperatureArea) > plainWidth;
     };
-    waitFor([&] { return allOn(image = shot()); });
+    waitFor([&] { return allOn(image = shot()); }, waitMs, pollMs);
     for (int i = 0; i < 4; ++i) {
         QVERIFY2(countPixels(image, relayLabel(i), lime) > 10, "a relay label is not lime");
         QCOMPARE(countPixels(image, relayLabel(i), red), 0);
@@ -394,10 +382,11 @@ void tst_E2eBoard::reportsTurnLabelsLedsAndTemperature()
     const int width25 = blueTextWidth(image, temperatureArea);
 
     m_session->click(m_window, disconnectButton);
-    QVERIFY(waitFor([this] { return statusShows(red); }));
+    QVERIFY(waitFor([this] { return statusShows(red); }, waitMs, pollMs));
     m_session->click(m_window, com2Radio);
     m_session->click(m_window, connectButton);
-    QVERIFY2(waitFor([&] { return turnOff.scriptDone(); }), "the board did not play its script");
+    QVERIFY2(waitFor([&] { return turnOff.scriptDone(); }, waitMs, pollMs),
+        "the board did not play its script");
     const auto allOff = [&](const QImage &image) {
         for (int i = 0; i < 4; ++i) {
             if (countPixels(image, relayLabel(i), red) <= 10
@@ -406,7 +395,7 @@ void tst_E2eBoard::reportsTurnLabelsLedsAndTemperature()
         }
         return blueTextWidth(image, temperatureArea) > width25;
     };
-    waitFor([&] { return allOff(image = shot()); });
+    waitFor([&] { return allOff(image = shot()); }, waitMs, pollMs);
     for (int i = 0; i < 4; ++i) {
         QVERIFY2(countPixels(image, relayLabel(i), red) > 10, "a relay label is not red");
         QCOMPARE(countPixels(image, relayLabel(i), lime), 0);
@@ -433,11 +422,13 @@ void tst_E2eBoard::hintAppearsAfterRestingOnAButton()
     m_session->focus(m_window);
     m_session->moveMouse(m_window, connectButton);
     QList<quint32> others;
-    waitFor([&] {
-        others = m_session->visibleWindowsOf(pid);
-        others.removeAll(m_window);
-        return !others.isEmpty();
-    });
+    waitFor(
+        [&] {
+            others = m_session->visibleWindowsOf(pid);
+            others.removeAll(m_window);
+            return !others.isEmpty();
+        },
+        waitMs, pollMs);
     QCOMPARE(others.size(), 1);
     const quint32 hint = others.constFirst();
     QVERIFY(m_session->windowProperty(hint, u"_NET_WM_WINDOW_TYPE"_s)
@@ -455,7 +446,8 @@ void tst_E2eBoard::hintAppearsAfterRestingOnAButton()
     // Away from every button the hint goes.
     m_session->moveMouse(m_window, QPoint(20, 240));
     QVERIFY2(
-        waitFor([&] { return m_session->visibleWindowsOf(pid) == QList<quint32> { m_window }; }),
+        waitFor([&] { return m_session->visibleWindowsOf(pid) == QList<quint32> { m_window }; },
+            waitMs, pollMs),
         "the hint stayed");
 }
 

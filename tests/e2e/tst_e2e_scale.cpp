@@ -1,3 +1,4 @@
+#include "panelprocess.h"
 #include "pixelcount.h"
 #include "ptyboard.h"
 #include "xsession.h"
@@ -60,7 +61,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<XSession> m_session;
     std::unique_ptr<PtyBoard> m_board;
-    std::unique_ptr<QProcess> m_panel;
+    std::unique_ptr<PanelProcess> m_panel;
 };
 
 void tst_E2eScale::init()
@@ -74,10 +75,6 @@ void tst_E2eScale::init()
 
 void tst_E2eScale::cleanup()
 {
-    if (m_panel && m_panel->state() != QProcess::NotRunning) {
-        m_panel->kill();
-        m_panel->waitForFinished();
-    }
     m_panel.reset();
     m_board.reset();
     m_session.reset();
@@ -102,7 +99,7 @@ void tst_E2eScale::scaledPanel()
         // The session's X resources, as xrdb sets them at log-in.
         QVERIFY(m_session->setRootProperty("RESOURCE_MANAGER", resources));
     }
-    QProcessEnvironment environment = m_session->environment();
+    QProcessEnvironment environment = m_session->panelEnvironment();
     for (const char *variable :
         { "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_SCALE_FACTOR_ROUNDING_POLICY",
             "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI", "QT_USE_PHYSICAL_DPI" })
@@ -110,11 +107,8 @@ void tst_E2eScale::scaledPanel()
     if (!scaleFactor.isEmpty())
         environment.insert(u"QT_SCALE_FACTOR"_s, scaleFactor);
     environment.insert(u"TERVANE_COM1"_s, m_board->path());
-    m_panel = std::make_unique<QProcess>();
-    m_panel->setProcessEnvironment(environment);
-    m_panel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_panel->start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), {});
-    QVERIFY(m_panel->waitForStarted());
+    m_panel = std::make_unique<PanelProcess>(*m_session);
+    QVERIFY(m_panel->launch(environment));
 
     // The frame's place and the client size, 323, 113 and 523 x 309 at
     // scale 1, follow the scale (there is no window manager, so the frame

@@ -1,3 +1,4 @@
+#include "panelprocess.h"
 #include "pixelcount.h"
 #include "ptyboard.h"
 #include "xsession.h"
@@ -34,7 +35,7 @@ private:
     void startPanel(const QStringList &arguments = {});
     std::unique_ptr<XSession> m_session;
     std::unique_ptr<PtyBoard> m_board;
-    std::unique_ptr<QProcess> m_panel;
+    std::unique_ptr<PanelProcess> m_panel;
 };
 
 void tst_E2eWindow::init()
@@ -47,23 +48,16 @@ void tst_E2eWindow::init()
 
 void tst_E2eWindow::cleanup()
 {
-    if (m_panel && m_panel->state() != QProcess::NotRunning) {
-        m_panel->kill();
-        m_panel->waitForFinished();
-    }
     m_panel.reset();
     m_session.reset();
 }
 
 void tst_E2eWindow::startPanel(const QStringList &arguments)
 {
-    m_panel = std::make_unique<QProcess>();
-    QProcessEnvironment environment = m_session->environment();
+    m_panel = std::make_unique<PanelProcess>(*m_session);
+    QProcessEnvironment environment = m_session->panelEnvironment();
     environment.insert(u"TERVANE_COM1"_s, m_board->path());
-    m_panel->setProcessEnvironment(environment);
-    m_panel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_panel->start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), arguments);
-    QVERIFY(m_panel->waitForStarted());
+    QVERIFY(m_panel->launch(environment, arguments));
 }
 
 void tst_E2eWindow::windowAppearsAtItsPlaceAndExitEndsWithZero()

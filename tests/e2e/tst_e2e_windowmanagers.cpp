@@ -1,13 +1,13 @@
+#include "panelprocess.h"
 #include "pixelcount.h"
 #include "ptyboard.h"
+#include "waitfor.h"
 #include "xsession.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTest>
-#include <QThread>
 #include <QWidget>
 
 #include <fcntl.h>
@@ -53,18 +53,6 @@ Manager managerNamed(const QString &name)
     return { u"kwin_x11"_s, {}, environment };
 }
 
-template <typename Condition> bool waitFor(Condition condition, int timeoutMs = waitMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
-        if (condition())
-            return true;
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-}
-
 // Bytes the board has sent that the panel has not read yet.
 int waitingForThePanel(int deviceFd)
 {
@@ -100,7 +88,7 @@ private:
 
     std::unique_ptr<XSession> m_session;
     std::unique_ptr<PtyBoard> m_board;
-    std::unique_ptr<QProcess> m_panel;
+    std::unique_ptr<PanelProcess> m_panel;
     quint32 m_window = 0;
 };
 
@@ -119,10 +107,6 @@ void tst_E2eWindowManagers::init()
 
 void tst_E2eWindowManagers::cleanup()
 {
-    if (m_panel && m_panel->state() != QProcess::NotRunning) {
-        m_panel->kill();
-        m_panel->waitForFinished();
-    }
     m_panel.reset();
     m_window = 0;
     m_session.reset();
@@ -142,17 +126,14 @@ void tst_E2eWindowManagers::startSession()
 
 void tst_E2eWindowManagers::startPanel()
 {
-    m_panel = std::make_unique<QProcess>();
-    QProcessEnvironment environment = m_session->environment();
+    m_panel = std::make_unique<PanelProcess>(*m_session);
+    QProcessEnvironment environment = m_session->panelEnvironment();
     environment.insert(u"TERVANE_COM1"_s, m_board->path());
-    m_panel->setProcessEnvironment(environment);
-    m_panel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_panel->start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), {});
-    QVERIFY(m_panel->waitForStarted());
+    QVERIFY(m_panel->launch(environment));
     m_window = m_session->waitForWindow(title, waitMs);
     QVERIFY2(m_window != 0, "the panel's window did not appear");
     // Managed: framed and given the focus.
-    QVERIFY2(waitFor([this] { return m_session->frameExtents(m_window).top() > 0; }),
+    QVERIFY2(waitFor([this] { return m_session->frameExtents(m_window).top() > 0; }, waitMs),
         "the window manager drew no caption bar");
 }
 
@@ -169,7 +150,7 @@ void tst_E2eWindowManagers::connectCom1()
 {
     m_session->click(m_window, com1Radio);
     m_session->click(m_window, connectButton);
-    QVERIFY2(waitFor([this] { return QFile::exists(m_board->lockFilePath()); }),
+    QVERIFY2(waitFor([this] { return QFile::exists(m_board->lockFilePath()); }, waitMs),
         "the panel did not open Com1");
 }
 
@@ -177,10 +158,12 @@ void tst_E2eWindowManagers::connectCom1()
 // is the active one.
 QImage tst_E2eWindowManagers::captionOf(quint32 window) const
 {
-    waitFor([&] {
-        return m_session->rootProperty(u"_NET_ACTIVE_WINDOW"_s)
-            .endsWith(u"0x"_s + QString::number(window, 16));
-    });
+    waitFor(
+        [&] {
+            return m_session->rootProperty(u"_NET_ACTIVE_WINDOW"_s)
+                .endsWith(u"0x"_s + QString::number(window, 16));
+        },
+        waitMs);
     const QRect client = m_session->windowGeometry(window);
     const QMargins frame = m_session->frameExtents(window);
     const QRect caption(client.left() - frame.left(), client.top() - frame.top(),
@@ -200,8 +183,7 @@ void tst_E2eWindowManagers::captionBarShowsTheTitle()
             qPrintable(u"not allowed: "_s + QString::fromLatin1(action)));
     const QImage panelCaption = captionOf(m_window);
     QVERIFY(!panelCaption.isNull());
-    m_panel->kill();
-    m_panel->waitForFinished();
+    m_panel->end();
 
     // A plain window of this program's own with the same title and size:
     // the manager's usual caption bar. This one's icon is the default one,
@@ -213,7 +195,7 @@ void tst_E2eWindowManagers::captionBarShowsTheTitle()
     QVERIFY(plain.waitForStarted());
     const quint32 reference = m_session->waitForWindow(title, waitMs);
     QVERIFY(reference != 0);
-    QVERIFY(waitFor([&] { return m_session->frameExtents(reference).top() > 0; }));
+    QVERIFY(waitFor([&] { return m_session->frameExtents(reference).top() > 0; }, waitMs));
     const QImage plainCaption = captionOf(reference);
     plain.kill();
     plain.waitForFinished();
@@ -283,22 +265,23 @@ void tst_E2eWindowManagers::minimisedPanelKeepsPolling()
         return m_session->windowProperty(m_window, u"_NET_WM_STATE"_s)
             .contains(u"_NET_WM_STATE_HIDDEN"_s);
     };
-    QVERIFY2(waitFor(minimised), "the window was not minimised");
+    QVERIFY2(waitFor(minimised, waitMs), "the window was not minimised");
     QVERIFY(m_session->visibleWindows(title).isEmpty());
 
     // Relay 1 on, with a filler byte: one report per poll.
     m_board->send(QByteArray("1\0", 2));
-    QVERIFY2(waitFor([device] { return waitingForThePanel(device) == 0; }),
+    QVERIFY2(waitFor([device] { return waitingForThePanel(device) == 0; }, waitMs),
         "the minimised panel did not read the report");
     QVERIFY(minimised());
 
     m_session->run(u"wmctrl"_s, { u"-i"_s, u"-a"_s, QString::number(m_window) });
-    QVERIFY2(waitFor([this] { return !m_session->visibleWindows(title).isEmpty(); }),
+    QVERIFY2(waitFor([this] { return !m_session->visibleWindows(title).isEmpty(); }, waitMs),
         "the window was not restored");
     QVERIFY(!minimised());
-    QVERIFY2(waitFor([this] {
-        return countPixels(m_session->screenshot(m_window), relay1Label, lime) > 10;
-    }),
+    QVERIFY2(
+        waitFor(
+            [this] { return countPixels(m_session->screenshot(m_window), relay1Label, lime) > 10; },
+            waitMs),
         "the report read while minimised does not show");
 }
 
@@ -323,13 +306,15 @@ void tst_E2eWindowManagers::movedAndResizedByTheManager()
     m_session->run(u"xdotool"_s, QStringList { u"mousemove"_s } + at(grip + delta));
     m_session->run(u"xdotool"_s, { u"mouseup"_s, u"1"_s });
     QVERIFY2(
-        waitFor([&] { return m_session->windowGeometry(m_window) == before.translated(delta); }),
+        waitFor([&] { return m_session->windowGeometry(m_window) == before.translated(delta); },
+            waitMs),
         "the caption bar did not move the window");
 
     // Made smaller than its controls through the manager.
     m_session->run(u"wmctrl"_s,
         { u"-i"_s, u"-r"_s, QString::number(m_window), u"-e"_s, u"0,-1,-1,400,200"_s });
-    QVERIFY2(waitFor([&] { return m_session->windowGeometry(m_window).size() == QSize(400, 200); }),
+    QVERIFY2(waitFor([&] { return m_session->windowGeometry(m_window).size() == QSize(400, 200); },
+                 waitMs),
         "the window was not resized");
     QImage small;
     // The controls keep their places; scroll bars take the right and bottom
@@ -337,10 +322,13 @@ void tst_E2eWindowManagers::movedAndResizedByTheManager()
     const QRect controls(0, 60, 360, 110);
     const QRect rightEdge(400 - 6, 60, 6, 110);
     const QRect bottomEdge(0, 200 - 6, 360, 6);
-    QVERIFY(waitFor([&] {
-        small = m_session->screenshot(m_window);
-        return small.size() == QSize(400, 200) && small.copy(controls) == fullSize.copy(controls);
-    }));
+    QVERIFY(waitFor(
+        [&] {
+            small = m_session->screenshot(m_window);
+            return small.size() == QSize(400, 200)
+                && small.copy(controls) == fullSize.copy(controls);
+        },
+        waitMs));
     QVERIFY2(small.copy(rightEdge) != fullSize.copy(rightEdge), "no vertical scroll bar");
     QVERIFY2(small.copy(bottomEdge) != fullSize.copy(bottomEdge), "no horizontal scroll bar");
 }

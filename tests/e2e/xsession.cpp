@@ -54,9 +54,8 @@ XSession::XSession(QSize screenSize) : m_screenSize(screenSize)
         return;
     }
     m_display = display;
-    if (!startSessionBus() || !startAccessibilityBus()) {
-        qWarning("the session's D-Bus did not come up; its log:\n%s",
-                 qPrintable(logOf(u"dbus.log"_s)));
+    if (!startSessionBus()) {
+        qWarning("the session's D-Bus did not come up");
         m_busAddress.clear();
     }
 }
@@ -165,7 +164,6 @@ XSession::~XSession()
     // would restart itself then, on whatever server takes the number next).
     stopProcess(m_windowManager.get());
     endEverythingStartedInTheSession();
-    stopProcess(m_sessionBus.get());
     stopServer();
     QDir(m_runtimeDir).removeRecursively();
 }
@@ -237,6 +235,40 @@ quint32 XSession::waitForWindow(const QString &title, int timeoutMs) const
         QThread::msleep(50);
     }
     return 0;
+}
+
+bool XSession::waitForShownWindow(qint64 pid, const QString &title, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (!shownWindowsOf(pid, title).isEmpty())
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+bool XSession::requestClose(qint64 pid, const QString &title) const
+{
+    const QList<quint32> windows = shownWindowsOf(pid, title);
+    bool sent = !windows.isEmpty();
+    for (const quint32 window : windows)
+        sent = requestClose(window) && sent;
+    return sent;
+}
+
+void XSession::typeTab(qint64 pid, const QString &title) const
+{
+    const QList<quint32> windows = shownWindowsOf(pid, title);
+    if (!windows.isEmpty())
+        pressKey(windows.constLast(), u"Tab"_s);
+}
+
+QList<quint32> XSession::shownWindowsOf(qint64 pid, const QString &title) const
+{
+    const QString pattern = u"^"_s + QRegularExpression::escape(title) + u"$"_s;
+    return windowIds(run(u"xdotool"_s, {u"search"_s, u"--all"_s, u"--onlyvisible"_s, u"--pid"_s,
+                                         QString::number(pid), u"--name"_s, pattern}));
 }
 
 QList<quint32> XSession::visibleWindows(const QString &title) const
@@ -347,43 +379,25 @@ bool XSession::requestClose(quint32 window) const
 bool XSession::startSessionBus()
 {
     // The bus and what it activates live in the session: its display, its
-    // runtime folder and a home of its own, never the tester's.
+    // runtime folder and a home of its own, never the tester's. They carry
+    // the session's mark, so they end with everything else started in it.
     QProcessEnvironment environment = this->environment();
     environment.insert(u"HOME"_s, m_runtimeDir);
     environment.insert(u"XDG_CONFIG_HOME"_s, QDir(m_runtimeDir).filePath(u"config"_s));
     environment.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
-    m_sessionBus = std::make_unique<QProcess>();
-    m_sessionBus->setProcessEnvironment(environment);
-    m_sessionBus->setStandardErrorFile(QDir(m_runtimeDir).filePath(u"dbus.log"_s));
-    m_sessionBus->start(u"dbus-daemon"_s,
-        { u"--session"_s, u"--nofork"_s, u"--nopidfile"_s, u"--print-address=1"_s,
-          u"--address=unix:path=%1"_s.arg(QDir(m_runtimeDir).filePath(u"bus"_s)) });
-    if (!m_sessionBus->waitForStarted(5000))
+    QProcess script;
+    script.setProcessEnvironment(environment);
+    script.setProcessChannelMode(QProcess::ForwardedChannels);
+    script.start(QString::fromLocal8Bit(TERVANE_SESSION_BUS_SCRIPT), { m_runtimeDir });
+    if (!script.waitForFinished(70000)) {
+        script.kill();
+        script.waitForFinished();
         return false;
-    QByteArray output;
-    QDeadlineTimer deadline(30000);
-    while (!output.contains('\n') && !deadline.hasExpired()
-        && m_sessionBus->state() == QProcess::Running) {
-        m_sessionBus->waitForReadyRead(100);
-        output += m_sessionBus->readAllStandardOutput();
     }
-    m_busAddress = QString::fromLocal8Bit(output).trimmed();
-    return !m_busAddress.isEmpty();
-}
-
-bool XSession::startAccessibilityBus() const
-{
-    // A desktop starts the accessibility bus with the session; asking the
-    // session bus for its address activates it (at-spi-bus-launcher), and
-    // the answer comes once it is up.
-    QProcess call;
-    call.setProcessEnvironment(environment());
-    call.setStandardErrorFile(QDir(m_runtimeDir).filePath(u"dbus.log"_s), QIODevice::Append);
-    call.start(u"dbus-send"_s, { u"--session"_s, u"--print-reply"_s, u"--reply-timeout=30000"_s,
-                                 u"--dest=org.a11y.Bus"_s, u"/org/a11y/bus"_s,
-                                 u"org.a11y.Bus.GetAddress"_s });
-    return call.waitForFinished(35000) && call.exitStatus() == QProcess::NormalExit
-            && call.exitCode() == 0 && call.readAllStandardOutput().contains("unix:");
+    if (script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0)
+        return false;
+    m_busAddress = u"unix:path=%1"_s.arg(QDir(m_runtimeDir).filePath(u"bus"_s));
+    return true;
 }
 
 bool XSession::startWindowManager(const QString &program, const QStringList &arguments,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desktopsession.h"
+
 #include <QImage>
 #include <QList>
 #include <QMargins>
@@ -24,20 +26,25 @@ struct xcb_connection_t;
 // started in the session (through environment(), by the bus or by the window
 // manager) carries the session's mark in its environment, and all of them
 // have ended when the session ends.
-class XSession
+class XSession : public DesktopSession
 {
 public:
     // A screen large enough for the panel at the display scales tried.
     explicit XSession(QSize screenSize = QSize(1280, 1024));
-    ~XSession();
+    ~XSession() override;
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
 
     // The server, the session bus and the accessibility bus are up; if not,
     // the test's output has their logs.
-    bool isValid() const { return !m_display.isEmpty() && !m_busAddress.isEmpty(); }
+    bool isValid() const override { return !m_display.isEmpty() && !m_busAddress.isEmpty(); }
     QString display() const { return m_display; }
-    QProcessEnvironment environment() const;
+    QProcessEnvironment environment() const override;
+    // By title and _NET_WM_PID; WM_DELETE_WINDOW to each window; Tab
+    // through XTEST into the window, focused first.
+    bool waitForShownWindow(qint64 pid, const QString &title, int timeoutMs) const override;
+    bool requestClose(qint64 pid, const QString &title) const override;
+    void typeTab(qint64 pid, const QString &title) const override;
 
     // Runs a tool in the session and returns its standard output.
     QString run(const QString &program, const QStringList &arguments, int timeoutMs = 10000) const;
@@ -87,17 +94,16 @@ public:
     QImage screenshotOfScreen() const;
 
 private:
+    QList<quint32> shownWindowsOf(qint64 pid, const QString &title) const;
     QString startServer();
     bool connectToServer(const QString &display);
     void stopServer();
     bool startSessionBus();
-    bool startAccessibilityBus() const;
     void endEverythingStartedInTheSession();
     QString logOf(const QString &name) const;
 
     std::unique_ptr<QProcess> m_server;
     std::unique_ptr<QProcess> m_windowManager;
-    std::unique_ptr<QProcess> m_sessionBus;
     xcb_connection_t *m_connection = nullptr;
     QString m_busAddress;
     QString m_display;

@@ -33,11 +33,9 @@ AccessibilitySession::AccessibilitySession(const QProcessEnvironment &session)
 
 void AccessibilitySession::switchOn()
 {
-    // A desktop session has the accessibility bus before any application
-    // starts: asking for its address starts its launcher (D-Bus activation,
-    // at-spi2-core's service file). Then switch it on as Orca does.
+    // The session started the accessibility bus with its session bus
+    // (session-bus.sh), as a desktop does; switch it on as Orca does.
     const QList<QStringList> calls {
-        { u"/org/a11y/bus"_s, u"org.a11y.Bus.GetAddress"_s },
         { u"/org/a11y/bus"_s, u"org.freedesktop.DBus.Properties.Set"_s, u"string:org.a11y.Status"_s,
             u"string:IsEnabled"_s, u"variant:boolean:true"_s },
     };

@@ -3,9 +3,10 @@
 #include <QApplication>
 #include <QPushButton>
 
-MessageBoxWatcher::MessageBoxWatcher(int dismissAfterMs) : m_dismissAfterMs(dismissAfterMs)
+MessageBoxWatcher::MessageBoxWatcher(int dismissAfterMs, int pollMs)
+    : m_dismissAfterMs(dismissAfterMs)
 {
-    m_timer.setInterval(2);
+    m_timer.setInterval(pollMs);
     connect(&m_timer, &QTimer::timeout, this, &MessageBoxWatcher::poll);
     m_timer.start();
 }
@@ -31,8 +32,12 @@ void MessageBoxWatcher::poll()
     m_openNow = int(open.size());
     m_mostOpen = qMax(m_mostOpen, m_openNow);
     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-    if (!box)
+    if (!box) {
+        // A box that went without us may be followed by another one at the
+        // same address.
+        m_current = nullptr;
         return;
+    }
     if (box != m_current) {
         m_current = box;
         m_ticksOpen = 0;

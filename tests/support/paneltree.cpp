@@ -18,7 +18,7 @@ const QStringList readableRoles { u"push button"_s, u"label"_s, u"check box"_s, 
 
 } // namespace
 
-QList<ExpectedObject> ExpectedPanelObjects()
+QList<ExpectedObject> expectedPanelObjects()
 {
     QList<ExpectedObject> objects;
     // The window, named by its caption.
@@ -55,7 +55,7 @@ QList<ExpectedObject> ExpectedPanelObjects()
     return objects;
 }
 
-inline const AccessibilitySession::Object *FindObject(
+const AccessibilitySession::Object *findObject(
     const QList<AccessibilitySession::Object> &tree, const QString &role, const QString &name)
 {
     for (const AccessibilitySession::Object &object : tree) {
@@ -65,9 +65,9 @@ inline const AccessibilitySession::Object *FindObject(
     return nullptr;
 }
 
-void CheckObject(const QList<AccessibilitySession::Object> &tree, const ExpectedObject &expected)
+void checkObject(const QList<AccessibilitySession::Object> &tree, const ExpectedObject &expected)
 {
-    const AccessibilitySession::Object *object = FindObject(tree, expected.role, expected.name);
+    const AccessibilitySession::Object *object = findObject(tree, expected.role, expected.name);
     QVERIFY2(object, qPrintable(u"no %1 named \"%2\""_s.arg(expected.role, expected.name)));
     for (const QString &state : expected.states)
         QVERIFY2(object->states.contains(state), qPrintable(object->states.join(u' ')));
@@ -81,7 +81,7 @@ void CheckObject(const QList<AccessibilitySession::Object> &tree, const Expected
     QCOMPARE(object->relations, expected.relations);
 }
 
-void CheckEverythingToReadOrWorkIsNamed(const QList<AccessibilitySession::Object> &tree)
+void checkEverythingToReadOrWorkIsNamed(const QList<AccessibilitySession::Object> &tree)
 {
     int checked = 0;
     for (const AccessibilitySession::Object &object : tree) {
@@ -97,7 +97,7 @@ void CheckEverythingToReadOrWorkIsNamed(const QList<AccessibilitySession::Object
     QCOMPARE(checked, 30);
 }
 
-void CheckDecorationStaysOut(const QList<AccessibilitySession::Object> &tree)
+void checkDecorationStaysOut(const QList<AccessibilitySession::Object> &tree)
 {
     // A filler is a container here; an empty one would be a bevel.
     for (const AccessibilitySession::Object &object : tree) {
@@ -105,7 +105,7 @@ void CheckDecorationStaysOut(const QList<AccessibilitySession::Object> &tree)
             QVERIFY2(object.children > 0, qPrintable(object.name));
     }
     // The client area holds the 24 controls that are not bevels.
-    const AccessibilitySession::Object *status = FindObject(tree, u"label"_s, u"Status:"_s);
+    const AccessibilitySession::Object *status = findObject(tree, u"label"_s, u"Status:"_s);
     QVERIFY(status);
     const QList<int> clientPath = status->path.mid(0, status->path.size() - 1);
     int controls = 0;
@@ -117,7 +117,7 @@ void CheckDecorationStaysOut(const QList<AccessibilitySession::Object> &tree)
     QCOMPARE(controls, 24);
 }
 
-void CheckActionsDriveTheBoardAndReportsAreHeard(
+void checkActionsDriveTheBoardAndReportsAreHeard(
     AccessibilitySession &access, qint64 pid, PtyBoard &board)
 {
     QVERIFY(access.startWatching(pid));
@@ -137,10 +137,10 @@ void CheckActionsDriveTheBoardAndReportsAreHeard(
     QVERIFY(access.waitForEvent({ u"checked"_s, u"Input2"_s, true }, waitMs));
     const QList<AccessibilitySession::Object> tree = access.tree(pid, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    const AccessibilitySession::Object *led2 = FindObject(tree, u"check box"_s, u"Input2"_s);
+    const AccessibilitySession::Object *led2 = findObject(tree, u"check box"_s, u"Input2"_s);
     QVERIFY(led2);
     QVERIFY(led2->states.contains(u"checked"_s));
-    const AccessibilitySession::Object *led1 = FindObject(tree, u"check box"_s, u"Input1"_s);
+    const AccessibilitySession::Object *led1 = findObject(tree, u"check box"_s, u"Input1"_s);
     QVERIFY(led1);
     QVERIFY(!led1->states.contains(u"checked"_s));
     // Input 2 off again.
@@ -148,12 +148,12 @@ void CheckActionsDriveTheBoardAndReportsAreHeard(
     QVERIFY(access.waitForEvent({ u"checked"_s, u"Input2"_s, false }, waitMs));
     access.stopWatching();
     // The speed buttons were worked without ever taking the focus.
-    const AccessibilitySession::Object *connect = FindObject(tree, u"push button"_s, u"Connect"_s);
+    const AccessibilitySession::Object *connect = findObject(tree, u"push button"_s, u"Connect"_s);
     QVERIFY(connect);
     QVERIFY(!connect->states.contains(u"focused"_s));
 }
 
-void CheckWalkUpFromFocusRetracesTheTree(const AccessibilitySession &access, qint64 pid)
+void checkWalkUpFromFocusRetracesTheTree(const AccessibilitySession &access, qint64 pid)
 {
     QString error;
     const QList<AccessibilitySession::Ancestor> up = access.walkUpFromFocus(pid, &error);

@@ -8,3 +8,4 @@ tervane_add_test(tst_ledaccessible LABEL unit SOURCES tst_ledaccessible.cpp)
 tervane_add_test(tst_ledaccessibleevents LABEL unit SOURCES tst_ledaccessibleevents.cpp
                  accessibleevents.h LIBS tervane_e2e_support tervane_accessibility_support)
 set_tests_properties(tst_ledaccessibleevents PROPERTIES RUN_SERIAL TRUE)
+set_property(TEST tst_ledaccessibleevents APPEND PROPERTY LABELS display)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts or stops a private headless Weston for the tests, with a D-Bus
-# session bus and the accessibility bus beside it, as a desktop session has.
+# session bus and the accessibility bus beside it (session-bus.sh), as a
+# desktop session has.
 #
 #   compositor.sh start DIR SCALE MODULE   DIR becomes the compositor's
 #                                          XDG_RUNTIME_DIR; clients connect
@@ -35,6 +36,7 @@ set -euo pipefail
 action=${1:?usage: compositor.sh start DIR SCALE MODULE | stop DIR}
 dir=${2:?missing DIR}
 socket=wayland-tervane
+session_bus=$(dirname "$(realpath "$0")")/../support/session-bus.sh
 
 # Every process of a session carries its mark in its environment.
 marked() {
@@ -119,38 +121,28 @@ INI
             --config="$dir/weston.ini" --modules="$module" \
             >"$dir/weston.log" 2>&1 </dev/null &
         echo $! >"$dir/weston.pid"
-        setsid dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" \
-            >"$dir/dbus.log" 2>&1 </dev/null &
-        echo $! >"$dir/dbus.pid"
     )
     # Generous: a loaded machine under a sanitizer run is slow to start.
     for _ in $(seq 300); do
-        if [ -S "$dir/$socket" ] && [ -S "$dir/control" ] && [ -S "$dir/bus" ]; then
+        if [ -S "$dir/$socket" ] && [ -S "$dir/control" ]; then
             break
         fi
-        local name
-        for name in weston dbus; do
-            if ! kill -0 "$(cat "$dir/$name.pid")" 2>/dev/null; then
-                echo "$name exited; its log:" >&2
-                cat "$dir/$name.log" >&2
-                stop "$dir"
-                exit 1
-            fi
-        done
+        if ! kill -0 "$(cat "$dir/weston.pid")" 2>/dev/null; then
+            echo "weston exited; its log:" >&2
+            cat "$dir/weston.log" >&2
+            stop "$dir"
+            exit 1
+        fi
         sleep 0.1
     done
-    if ! [ -S "$dir/$socket" ] || ! [ -S "$dir/control" ] || ! [ -S "$dir/bus" ]; then
-        echo "the compositor's session did not start in 30 s; its logs:" >&2
-        cat "$dir/weston.log" "$dir/dbus.log" >&2
+    if ! [ -S "$dir/$socket" ] || ! [ -S "$dir/control" ]; then
+        echo "the compositor did not start in 30 s; its log:" >&2
+        cat "$dir/weston.log" >&2
         stop "$dir"
         exit 1
     fi
-    # A desktop starts the accessibility bus with the session; asking for
-    # its address activates it, and the answer comes once it is up.
-    if ! (session_environment "$dir" && dbus-send --session --print-reply --reply-timeout=30000 \
-        --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>>"$dir/dbus.log"); then
-        echo "the accessibility bus did not start; the bus's log:" >&2
-        cat "$dir/dbus.log" >&2
+    if ! (session_environment "$dir" && export HOME=$dir XDG_CONFIG_HOME=$dir/config &&
+        "$session_bus" "$dir"); then
         stop "$dir"
         exit 1
     fi

@@ -1,3 +1,4 @@
+#include "panelprocess.h"
 #include "pixelcount.h"
 #include "ptyboard.h"
 #include "westonsession.h"
@@ -65,16 +66,12 @@ private:
 
     std::unique_ptr<WestonSession> m_session;
     std::unique_ptr<PtyBoard> m_board;
-    std::unique_ptr<QProcess> m_panel;
+    std::unique_ptr<PanelProcess> m_panel;
     WaylandWindow m_window;
 };
 
 void tst_WaylandPanel::cleanup()
 {
-    if (m_panel && m_panel->state() != QProcess::NotRunning) {
-        m_panel->kill();
-        m_panel->waitForFinished();
-    }
     m_panel.reset();
     m_board.reset();
     m_session.reset();
@@ -91,15 +88,11 @@ void tst_WaylandPanel::startSession(int scale)
 
 void tst_WaylandPanel::startPanel()
 {
-    m_panel = std::make_unique<QProcess>();
-    QProcessEnvironment environment = m_session->environment();
+    m_panel = std::make_unique<PanelProcess>(*m_session);
     // Nothing to configure: WAYLAND_DISPLAY alone makes it a Wayland client.
-    environment.remove(u"QT_QPA_PLATFORM"_s);
+    QProcessEnvironment environment = m_session->panelEnvironment();
     environment.insert(u"TERVANE_COM1"_s, m_board->path());
-    m_panel->setProcessEnvironment(environment);
-    m_panel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_panel->start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), {});
-    QVERIFY(m_panel->waitForStarted());
+    QVERIFY(m_panel->launch(environment));
     m_window = m_session->waitForWindow(m_panel->processId(), title);
     QVERIFY2(!m_window.geometry.isEmpty(), "the panel's window did not appear");
 }

@@ -80,6 +80,13 @@ QProcessEnvironment WestonSession::environment() const
     return environment;
 }
 
+QProcessEnvironment WestonSession::panelEnvironment() const
+{
+    QProcessEnvironment environment = this->environment();
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    return environment;
+}
+
 bool WestonSession::request(const QString &line, QStringList *answer) const
 {
     QLocalSocket socket;
@@ -156,6 +163,11 @@ WaylandWindow WestonSession::waitForWindow(qint64 pid, const QString &title, int
     return WaylandWindow();
 }
 
+bool WestonSession::waitForShownWindow(qint64 pid, const QString &title, int timeoutMs) const
+{
+    return !waitForWindow(pid, title, timeoutMs).geometry.isEmpty();
+}
+
 void WestonSession::moveMouse(QPoint global) const
 {
     request(u"motion %1 %2"_s.arg(global.x()).arg(global.y()));
@@ -197,6 +209,12 @@ void WestonSession::typeKey(int code) const
 bool WestonSession::requestClose(qint64 pid, const QString &title) const
 {
     return request(u"close %1 %2"_s.arg(pid).arg(title));
+}
+
+void WestonSession::typeTab(qint64, const QString &) const
+{
+    constexpr int keyTab = 15;
+    typeKey(keyTab);
 }
 
 QImage WestonSession::screenshot() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desktopsession.h"
+
 #include <QImage>
 #include <QList>
 #include <QPoint>
@@ -26,26 +28,29 @@ struct WaylandWindow {
 // our control module loaded: the test moves and clicks its pointer, types on
 // its keyboard, lists the windows, asks a client's windows to close as a
 // taskbar would, and takes screenshots through weston-screenshooter.
-class WestonSession {
+class WestonSession : public DesktopSession {
 public:
     explicit WestonSession(int scale = 1);
     // The compositor that already runs in this folder (a ctest fixture's);
     // it is left running.
     static std::unique_ptr<WestonSession> running(const QString &runtimeDir);
-    ~WestonSession();
+    ~WestonSession() override;
     WestonSession(const WestonSession &) = delete;
     WestonSession &operator=(const WestonSession &) = delete;
 
-    bool isValid() const { return m_valid; }
+    bool isValid() const override { return m_valid; }
     int scale() const { return m_scale; }
     QString runtimeDir() const { return m_runtimeDir; }
     // What a client needs to run on this compositor, on Qt's Wayland platform.
-    QProcessEnvironment environment() const;
+    QProcessEnvironment environment() const override;
+    // Without QT_QPA_PLATFORM: WAYLAND_DISPLAY alone makes a Wayland client.
+    QProcessEnvironment panelEnvironment() const override;
 
     QList<WaylandWindow> windows() const;
     QList<WaylandWindow> windowsOf(qint64 pid) const;
     // Waits for a shown window of that process with this exact title.
     WaylandWindow waitForWindow(qint64 pid, const QString &title, int timeoutMs = 20000) const;
+    bool waitForShownWindow(qint64 pid, const QString &title, int timeoutMs) const override;
 
     void moveMouse(QPoint global) const;
     void press(QPoint global) const;
@@ -56,7 +61,9 @@ public:
     // An evdev key code (KEY_ENTER is 28), pressed and released.
     void typeKey(int code) const;
     // Sends xdg_toplevel.close to the process's windows with this title.
-    bool requestClose(qint64 pid, const QString &title) const;
+    bool requestClose(qint64 pid, const QString &title) const override;
+    // The compositor gives the keyboard to the window it mapped last.
+    void typeTab(qint64 pid, const QString &title) const override;
 
     // The whole output, in device pixels (scale times the logical size).
     QImage screenshot() const;

@@ -37,16 +37,16 @@ int cpuWindowMs(const Options &options)
 
 // After a fault: the reports it gave, then the CPU the process uses while
 // the window goes on ticking.
-bool judgeFault(Findings &findings, const QString &name, BoxCounter &boxes, const QString &expected,
-    TForm1 &form, const Options &options)
+bool judgeFault(Findings &findings, const QString &name, MessageBoxWatcher &boxes,
+    const QString &expected, TForm1 &form, const Options &options)
 {
     // The report is queued after the failing handler; give it time to come
     // and go, then measure with nothing on screen.
-    runUntil([&] { return boxes.count() > 0 && !boxes.isOpen(); }, 3000);
-    runFor(300);
+    waitFor([&] { return boxes.count() > 0 && !boxes.isOpen(); }, 3000, 5);
+    runEventLoopFor(300);
     boxes.setPollInterval(250);
     const double cpu = cpuPercentOver(cpuWindowMs(options));
-    boxes.setPollInterval(20);
+    boxes.setPollInterval(boxPollMs);
     const QRegularExpression pattern(expected);
     const bool oneReport = boxes.count() == 1 && boxes.mostOpenAtOnce() == 1;
     const bool clear = oneReport && pattern.match(boxes.texts().at(0)).hasMatch();
@@ -64,7 +64,7 @@ bool connectFault(Findings &findings, const QString &name, const QString &device
     const QString &expected, const Options &options)
 {
     setCom1(device);
-    BoxCounter boxes;
+    MessageBoxWatcher boxes(boxDismissMs, boxPollMs);
     auto form = connectedWindow();
     return judgeFault(findings, name, boxes, expected, *form, options);
 }
@@ -91,8 +91,8 @@ void heldWhileConnecting(Findings &findings, const QString &name, const QString 
     QProcess holder;
     holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     holder.start(QCoreApplication::applicationFilePath(), {holdMode, heldAs});
-    const bool held = runUntil([&] { return holder.canReadLine(); }, 10000)
-            && holder.readLine().trimmed() == "held";
+    const bool held = waitFor([&] { return holder.canReadLine(); }, 10000, 5)
+        && holder.readLine().trimmed() == "held";
     if (findings.check(held, name + u"/holder"_s,
                        u"a second process (pid %1, %2) holds %3"_s.arg(
                                QString::number(holder.processId()), holdMode, heldAs)))
@@ -228,9 +228,9 @@ int runFaults(const Options &options)
         const QString name = u"faults/vanishing while open"_s;
         auto board = std::make_unique<PtyBoard>();
         setCom1(board->path());
-        BoxCounter boxes;
+        MessageBoxWatcher boxes(boxDismissMs, boxPollMs);
         auto form = connectedWindow();
-        runFor(200);
+        runEventLoopFor(200);
         board->vanish();
         judgeFault(findings, name, boxes, gone, *form, options);
     }
@@ -238,7 +238,7 @@ int runFaults(const Options &options)
         const QString name = u"faults/vanishing in a burst of presses"_s;
         auto board = std::make_unique<PtyBoard>();
         setCom1(board->path());
-        BoxCounter boxes;
+        MessageBoxWatcher boxes(boxDismissMs, boxPollMs);
         auto form = connectedWindow();
         constexpr int pressesBefore = 500;
         QByteArray expected;
@@ -273,7 +273,7 @@ int runFaults(const Options &options)
         click(form->R2Onbtn);
         const QByteArray command = board->received(1, 3000);
         board->send("2");
-        const bool shown = runUntil([&] { return form->R2lbl->Caption() == u"Relay2 On"; }, 3000);
+        const bool shown = waitFor([&] { return form->R2lbl->Caption() == u"Relay2 On"; }, 3000, 5);
         findings.check(open && command == QByteArray(1, BoardProtocol::BoardCommand(2, true))
                                && shown && boxes.count() == 1,
                        back,

@@ -56,7 +56,7 @@ int runFlood(const Options &options)
     if (!session.connected(findings, name))
         return findings.exitCode();
     PtyBoard &board = session.board;
-    const BoxCounter &boxes = session.boxes;
+    const MessageBoxWatcher &boxes = session.boxes;
     const std::unique_ptr<TForm1> &form = session.form;
 
     qint64 acted = 0;
@@ -88,8 +88,8 @@ int runFlood(const Options &options)
     // allocate for good (fonts, glyph caches, buffers) is in the start level.
     const qint64 warmUpBytes = 400;
     board.send(reportBytes(0, warmUpBytes));
-    runUntil([&] { return acted == warmUpBytes / 2; }, 20000);
-    runFor(500);
+    waitFor([&] { return acted == warmUpBytes / 2; }, 20000, 5);
+    runEventLoopFor(500);
     ::malloc_trim(0);
     const double rssStart = residentMiB();
     const double heapStart = heapInUseMiB();
@@ -117,7 +117,7 @@ int runFlood(const Options &options)
         heapPeak = qMax(heapPeak, heapInUseMiB());
     };
     while (written < floodBytes) {
-        runFor(200);
+        runEventLoopFor(200);
         sample();
     }
     writer.join();
@@ -131,7 +131,7 @@ int runFlood(const Options &options)
     qint64 lastActed = acted;
     double lastProgress = wallSeconds();
     while (acted < reportsSent && wallSeconds() - lastProgress < 10) {
-        runFor(200);
+        runEventLoopFor(200);
         sample();
         if (acted != lastActed) {
             lastActed = acted;
@@ -139,7 +139,7 @@ int runFlood(const Options &options)
         }
     }
     const double drainEnd = wallSeconds();
-    runFor(1000);
+    runEventLoopFor(1000);
     const double rssDrained = residentMiB();
     const double heapEnd = heapInUseMiB();
     // What the allocator keeps for later is not the panel's: hand it back
@@ -197,7 +197,7 @@ int runOverflow(const Options &options)
     if (!session.connected(findings, name))
         return findings.exitCode();
     PtyBoard &board = session.board;
-    const BoxCounter &boxes = session.boxes;
+    const MessageBoxWatcher &boxes = session.boxes;
     TForm1 &form = *session.form;
 
     qint64 acted = 0;
@@ -216,8 +216,8 @@ int runOverflow(const Options &options)
 
     const qint64 warmUpBytes = 400;
     board.send(reportBytes(0, warmUpBytes));
-    runUntil([&] { return acted == warmUpBytes / 2; }, 20000);
-    runFor(500);
+    waitFor([&] { return acted == warmUpBytes / 2; }, 20000, 5);
+    runEventLoopFor(500);
     ::malloc_trim(0);
     const double rssStart = residentMiB();
     const double heapStart = heapInUseMiB();
@@ -239,14 +239,14 @@ int runOverflow(const Options &options)
     double rssPeak = rssStart;
     double heapPeak = heapStart;
     while (!done) {
-        runFor(200);
+        runEventLoopFor(200);
         rssPeak = qMax(rssPeak, residentMiB());
         heapPeak = qMax(heapPeak, heapInUseMiB());
     }
     writer.join();
     const double floodEnd = wallSeconds();
-    runUntil([&] { return board.unreadByPanel() == 0; }, 10000);
-    runFor(500);
+    waitFor([&] { return board.unreadByPanel() == 0; }, 10000, 5);
+    runEventLoopFor(500);
     rssPeak = qMax(rssPeak, residentMiB());
     const double rssEnd = residentMiB();
 

@@ -6,10 +6,7 @@
 #include "toolkit/speedbutton.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QMessageBox>
 #include <QRadioButton>
 #include <QTest>
 
@@ -69,66 +66,12 @@ double wallSeconds()
     return double(now.tv_sec) + now.tv_nsec / 1e9;
 }
 
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool runUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        runFor(5);
-    }
-    return true;
-}
-
 double cpuPercentOver(int ms)
 {
     const double cpu0 = cpuSeconds();
     const double wall0 = wallSeconds();
-    runFor(ms);
+    runEventLoopFor(ms);
     return 100.0 * (cpuSeconds() - cpu0) / (wallSeconds() - wall0);
-}
-
-BoxCounter::BoxCounter(int dismissAfterMs) : m_dismissAfterMs(dismissAfterMs)
-{
-    m_timer.setInterval(20);
-    connect(&m_timer, &QTimer::timeout, this, &BoxCounter::poll);
-    m_timer.start();
-}
-
-void BoxCounter::poll()
-{
-    int open = 0;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QMessageBox *>(widget) && widget->isVisible())
-            ++open;
-    }
-    m_mostOpen = qMax(m_mostOpen, open);
-    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-    if (!box) {
-        m_current = nullptr;
-        return;
-    }
-    if (box != m_current) {
-        m_current = box;
-        m_openMs = 0;
-        m_texts << box->text();
-    }
-    m_openMs += m_timer.interval();
-    if (m_openMs < m_dismissAfterMs)
-        return;
-    m_current = nullptr;
-    if (QAbstractButton *ok = box->button(QMessageBox::Ok))
-        ok->click();
-    else
-        box->reject();
 }
 
 void click(QWidget *widget)

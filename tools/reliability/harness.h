@@ -1,14 +1,14 @@
 #pragma once
 
+#include "messageboxwatcher.h"
 #include "ptyboard.h"
+#include "waitfor.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,39 +52,15 @@ double residentMiB();
 // Monotonic clock, in seconds.
 double wallSeconds();
 
-// Runs the event loop for a while, or until the condition holds.
-void runFor(int ms);
-bool runUntil(const std::function<bool()> &condition, int timeoutMs);
-
 // The share of one core that this process uses while its event loop runs
 // for the given time, in percent.
 double cpuPercentOver(int ms);
 
-// Counts the modal boxes that come up and dismisses each one after a short
-// while. It looks rarely (every 20 ms) so that it costs next to nothing in
+// How the cases watch for boxes: each is dismissed after a short while, and
+// the watcher looks rarely (every 20 ms) so that it costs next to nothing in
 // the CPU figures.
-class BoxCounter : public QObject
-{
-public:
-    explicit BoxCounter(int dismissAfterMs = 100);
-
-    int count() const { return int(m_texts.size()); }
-    const QStringList &texts() const { return m_texts; }
-    int mostOpenAtOnce() const { return m_mostOpen; }
-    bool isOpen() const { return m_current != nullptr; }
-    // How often it looks; seldom while measuring CPU.
-    void setPollInterval(int ms) { m_timer.setInterval(ms); }
-
-private:
-    void poll();
-
-    QTimer m_timer;
-    int m_dismissAfterMs;
-    QStringList m_texts;
-    QWidget *m_current = nullptr;
-    int m_openMs = 0;
-    int m_mostOpen = 0;
-};
+constexpr int boxDismissMs = 100;
+constexpr int boxPollMs = 20;
 
 // A left click, then the events it queued.
 void click(QWidget *widget);
@@ -107,7 +83,7 @@ struct ConnectedBoard
     bool connected(Findings &findings, const QString &name) const;
 
     PtyBoard board;
-    BoxCounter boxes;
+    MessageBoxWatcher boxes { boxDismissMs, boxPollMs };
     std::unique_ptr<TForm1> form;
 };
 int runOverflow(const Options &options);

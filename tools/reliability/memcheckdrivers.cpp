@@ -40,9 +40,9 @@ int runLedPaint(const Options &options)
         }
         // Blinking makes and drops the blink timer.
         led->setLEDInterval(5);
-        runFor(20);
+        runEventLoopFor(20);
         led->setLEDInterval(0);
-        runFor(1);
+        runEventLoopFor(1);
     }
     findings.check(true, u"memory/led paint"_s,
                    u"%1 LEDs, %2 paints done"_s.arg(rounds).arg(paints));
@@ -66,18 +66,18 @@ int runConnectLoop(const Options &options)
         click(form->R1Onbtn);
         board.received(1, 2000);
         board.send("1+\x10");
-        runFor(50);
+        runEventLoopFor(50);
         click(form->DisConbtn);
     }
     // And once more through a vanished device and a new one.
     {
-        BoxCounter boxes;
+        MessageBoxWatcher boxes(boxDismissMs, boxPollMs);
         auto gone = std::make_unique<PtyBoard>();
         setCom1(gone->path());
         click(form->ComSetRadio->button(1));
         click(form->Connectbtn);
         gone->vanish();
-        runUntil([&] { return boxes.count() > 0 && !boxes.isOpen(); }, 5000);
+        waitFor([&] { return boxes.count() > 0 && !boxes.isOpen(); }, 5000, 5);
         PtyBoard back;
         setCom1(back.path());
         click(form->ComSetRadio->button(1));

@@ -18,7 +18,7 @@ int runPresses(const Options &)
     if (!session.connected(findings, name))
         return findings.exitCode();
     PtyBoard &board = session.board;
-    const BoxCounter &boxes = session.boxes;
+    const MessageBoxWatcher &boxes = session.boxes;
     const std::unique_ptr<TForm1> &form = session.form;
 
     constexpr int presses = 10000;

@@ -40,7 +40,7 @@ int runRandomInput(const Options &options)
     if (!session.connected(findings, name))
         return findings.exitCode();
     PtyBoard &board = session.board;
-    const BoxCounter &boxes = session.boxes;
+    const MessageBoxWatcher &boxes = session.boxes;
     const std::unique_ptr<TForm1> &form = session.form;
 
     const std::uint32_t seed = options.seed ? *options.seed : std::random_device {}();
@@ -124,7 +124,7 @@ int runRandomInput(const Options &options)
             ++slowAnswers;
         for (const TLabel *label : {form->R1lbl, form->R2lbl, form->R3lbl, form->R4lbl})
             captionsValid = captionsValid && relayCaption.match(label->Caption()).hasMatch();
-        runFor(250);
+        runEventLoopFor(250);
     }
     stop = true;
     writer.join();

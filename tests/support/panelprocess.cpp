@@ -1,0 +1,52 @@
+#include "panelprocess.h"
+
+#include "desktopsession.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString title = u"Tervane Control"_s;
+
+} // namespace
+
+PanelProcess::PanelProcess(const DesktopSession &session) : m_session(session)
+{
+    setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
+
+PanelProcess::~PanelProcess()
+{
+    end();
+}
+
+bool PanelProcess::launch(const QProcessEnvironment &environment, const QStringList &arguments)
+{
+    setProcessEnvironment(environment);
+    start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), arguments);
+    return waitForStarted();
+}
+
+bool PanelProcess::waitForWindow(int timeoutMs) const
+{
+    return m_session.waitForShownWindow(processId(), title, timeoutMs);
+}
+
+bool PanelProcess::closeAndWait(int timeoutMs)
+{
+    if (state() == QProcess::NotRunning)
+        return true;
+    m_session.requestClose(processId(), title);
+    if (waitForFinished(timeoutMs))
+        return true;
+    end();
+    return false;
+}
+
+void PanelProcess::end()
+{
+    if (state() == QProcess::NotRunning)
+        return;
+    kill();
+    waitForFinished();
+}

@@ -51,12 +51,9 @@ public:
 
     bool isBeingCreated() const { return m_beingCreated; }
 
-    const TNotifyEvent &OnClick() const { return m_onClick; }
     void setOnClick(TNotifyEvent handler) { m_onClick = std::move(handler); }
 
-    QString Hint() const { return m_hint.text(); }
     void setHint(const QString &hint) { m_hint.setText(hint); }
-    bool ShowHint() const { return m_hint.shown(); }
     void setShowHint(bool show) { m_hint.setShown(show); }
 
 protected:

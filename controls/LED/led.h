@@ -102,15 +102,6 @@ private:
     int m_bevelInset = 0;
 };
 
-// The light colour (top and left edges) and the dark colour (bottom and
-// right edges) of a bevel of the given kind.
-struct TBevelColors
-{
-    TColor light;
-    TColor dark;
-};
-TBevelColors BevelColors(TBevelCut kind);
-
 // Draws width nested one-pixel rings from the outside of rect inwards: left
 // column and top row in top, right column and bottom row in bottom, the
 // top-right and bottom-left corners in bottom. Shrinks rect by width.

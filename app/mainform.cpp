@@ -36,8 +36,6 @@ constexpr PortChoice portChoices[] = {
 
 TForm1::TForm1(QWidget *parent) : TForm(parent)
 {
-    // Before anything asks: a screen reader sees the window as a frame.
-    TFormAccessible::install();
     Form1 = this;
     setCaption(QString::fromLatin1(StoredLayout::Caption));
     QFont font(QString::fromLatin1(StoredLayout::FontFamily));

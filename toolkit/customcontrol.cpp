@@ -1,5 +1,6 @@
 #include "toolkit/customcontrol.h"
 
+#include "toolkit/accessibility.h"
 #include "toolkit/color.h"
 #include "toolkit/exception.h"
 
@@ -10,6 +11,7 @@ TCustomControl::TCustomControl(QWidget *owner) : QWidget(owner), m_canvas(&m_sur
 {
     // The surface covers every pixel, so Qt need not clear behind it.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    InstallToolkitAccessibility();
 }
 
 TCustomControl::~TCustomControl() = default;

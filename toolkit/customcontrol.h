@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QAccessibleInterface;
+
 // A control that draws itself. It keeps a surface, an image of its size in
 // device pixels that its window shows; Canvas() draws on it. At a display
 // scale of 1.25 a control of 15 x 15 has a surface of 19 x 19, which Qt puts
@@ -50,6 +52,10 @@ public:
     void redrawNow();
 
     bool isBeingCreated() const { return m_beingCreated; }
+
+    // The interface a screen reader gets of this control, made when Qt first
+    // asks for it; null leaves the control to Qt's interface of a widget.
+    virtual QAccessibleInterface *createAccessibleInterface() { return nullptr; }
 
     void setOnClick(TNotifyEvent handler) { m_onClick = std::move(handler); }
 

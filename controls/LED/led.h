@@ -70,6 +70,9 @@ public:
     // The blink timer while the LED blinks, else null.
     TTimer *blinkTimer() const { return m_blinkTimer.get(); }
 
+    // A two-state lamp for a screen reader (TLEDAccessible).
+    QAccessibleInterface *createAccessibleInterface() override;
+
 protected:
     void Paint() override;
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;

@@ -1,5 +1,6 @@
 #include "toolkit/application.h"
 
+#include "toolkit/closerequest.h"
 #include "toolkit/exception.h"
 #include "toolkit/messagebox.h"
 #include "toolkit/x11closerequests.h"
@@ -41,6 +42,12 @@ void queueOnApplication(const QString &message)
 {
     if (TApplication *app = TApplication::instance())
         app->queueErrorReport(message);
+}
+
+void quitApplicationAtOnce()
+{
+    if (TApplication *app = TApplication::instance())
+        app->quitAtOnce();
 }
 
 } // namespace
@@ -86,10 +93,12 @@ TApplication::TApplication(int &argc, char **argv)
     if (m_closeRequestFilter)
         installNativeEventFilter(m_closeRequestFilter.get());
     SetExceptionReportHook(&queueOnApplication);
+    SetEndProgramHook(&quitApplicationAtOnce);
 }
 
 TApplication::~TApplication()
 {
+    SetEndProgramHook(nullptr);
     SetExceptionReportHook(nullptr);
 }
 

@@ -1,15 +1,23 @@
 #include "toolkit/closerequest.h"
 
-#include "toolkit/application.h"
+#include <QApplication>
+
+namespace {
+
+EndProgramHook endProgram = nullptr;
+
+} // namespace
 
 bool EndOnCloseRequestWhileBoxOpen(const QWidget *window)
 {
     const QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || modal == window)
+    if (!modal || modal == window || !endProgram)
         return false;
-    TApplication *app = TApplication::instance();
-    if (!app)
-        return false;
-    app->quitAtOnce();
+    endProgram();
     return true;
+}
+
+void SetEndProgramHook(EndProgramHook hook)
+{
+    endProgram = hook;
 }

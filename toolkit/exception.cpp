@@ -8,7 +8,7 @@ namespace {
 
 ExceptionReportHook reportHook = nullptr;
 
-void report(const QString &message)
+void deliverReport(const QString &message)
 {
     if (reportHook) {
         reportHook(message);
@@ -43,8 +43,8 @@ void ReportCurrentException()
     try {
         throw;
     } catch (const std::exception &error) {
-        report(ExceptionMessage(error));
+        deliverReport(ExceptionMessage(error));
     } catch (...) {
-        report(u"Unknown error"_s);
+        deliverReport(u"Unknown error"_s);
     }
 }

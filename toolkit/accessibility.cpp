@@ -1,32 +1,34 @@
 #include "toolkit/accessibility.h"
 
-#include "toolkit/customcontrol.h"
-#include "toolkit/decoration.h"
-#include "toolkit/formaccessible.h"
-
-#include <QAccessible>
+#include <QList>
 
 namespace {
+
+QList<QAccessible::InterfaceFactory> &makers()
+{
+    static QList<QAccessible::InterfaceFactory> added;
+    return added;
+}
 
 QAccessibleInterface *toolkitFactory(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
-    if (QAccessibleInterface *form = TFormAccessible::create(className, object))
-        return form;
-    if (QAccessibleInterface *container = CreateContainerAccessible(className, object))
-        return container;
-    if (auto *control = qobject_cast<TCustomControl *>(object))
-        return control->createAccessibleInterface();
+    for (const QAccessible::InterfaceFactory maker : makers()) {
+        if (QAccessibleInterface *made = maker(className, object))
+            return made;
+    }
     return nullptr;
 }
 
 } // namespace
 
-void InstallToolkitAccessibility()
+void AddAccessibleMaker(QAccessible::InterfaceFactory maker)
 {
-    [[maybe_unused]] static const bool installed = [] {
+    QList<QAccessible::InterfaceFactory> &added = makers();
+    if (added.contains(maker))
+        return;
+    if (added.isEmpty())
         QAccessible::installFactory(&toolkitFactory);
-        return true;
-    }();
+    added.append(maker);
 }

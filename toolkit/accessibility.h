@@ -1,9 +1,11 @@
 #pragma once
 
-// Installs, once, the toolkit's one accessibility factory, which Qt asks for
-// the interface of each object: a form and the parts of its scroll area
-// (TFormAccessible), a plain container without its decorative children
-// (MarkDecorative), and each TCustomControl that makes an interface of its
-// own (TCustomControl::createAccessibleInterface). Every toolkit widget calls
-// it when it is made, before anything can ask.
-void InstallToolkitAccessibility();
+#include <QAccessible>
+
+// The toolkit's one accessibility factory, which Qt asks for the interface of
+// each object: it asks in turn each maker that the toolkit's widgets add when
+// they are made (a form and its scroll-area parts, a plain container without
+// its decorative children, a TCustomControl's own interface), so it is in
+// place before anything can ask. It is installed, once, with the first maker;
+// a maker added again is not added twice.
+void AddAccessibleMaker(QAccessible::InterfaceFactory maker);

@@ -55,7 +55,7 @@ QAccessibleInterface *CreateContainerAccessible(const QString &className, QObjec
 
 void MarkDecorative(QWidget *widget)
 {
-    InstallToolkitAccessibility();
+    AddAccessibleMaker(&CreateContainerAccessible);
     widget->setProperty(decorativeProperty, true);
 }
 

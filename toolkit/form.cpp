@@ -18,7 +18,7 @@ TForm::TForm(QWidget *parent)
     , m_client(new QWidget)
 {
     // Before anything asks: a screen reader sees the window as a frame.
-    InstallToolkitAccessibility();
+    AddAccessibleMaker(&TForm::accessibleInterfaceFor);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     // Only the controls take the keyboard focus, never the window itself.
     setFocusPolicy(Qt::NoFocus);

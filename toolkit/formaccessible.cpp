@@ -76,7 +76,7 @@ private:
 
 } // namespace
 
-QAccessibleInterface *TFormAccessible::create(const QString &className, QObject *object)
+QAccessibleInterface *TForm::accessibleInterfaceFor(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;

@@ -19,10 +19,6 @@ public:
     QAccessibleInterface *child(int index) const override;
     int indexOfChild(const QAccessibleInterface *child) const override;
 
-    // The interfaces of a form and of its viewport and scroll bars, for the
-    // toolkit's accessibility factory.
-    static QAccessibleInterface *create(const QString &className, QObject *object);
-
 private:
     QList<QWidget *> parts() const;
 };

@@ -6,7 +6,6 @@
 #include "app/storedlayout.h"
 #include "controls/LED/led.h"
 #include "toolkit/application.h"
-#include "toolkit/formaccessible.h"
 #include "toolkit/label.h"
 #include "toolkit/radiogroup.h"
 #include "toolkit/timer.h"
@@ -17,8 +16,6 @@ TForm1 *Form1 = nullptr;
 
 TForm1::TForm1(QWidget *parent) : TForm(parent)
 {
-    // Before anything asks: a screen reader sees the window as a frame.
-    TFormAccessible::install();
     Form1 = this;
     setCaption(QString::fromLatin1(StoredLayout::Caption));
     QFont font(QString::fromLatin1(StoredLayout::FontFamily));

@@ -4,11 +4,11 @@
 #include "toolkit/application.h"
 #include "toolkit/displayscale.h"
 #include "toolkit/exception.h"
+#include "toolkit/messagebox.h"
 #include "toolkit/pixelart.h"
 #include "toolkit/waylandframe.h"
 
 #include <QIcon>
-#include <QMessageBox>
 
 #include <cstdio>
 #ifdef __SANITIZE_ADDRESS__
@@ -110,15 +110,12 @@ private:
 
 void reportStartupFailure(const std::exception &error)
 {
-    const auto *ourError = dynamic_cast<const Exception *>(&error);
-    const QString name = ourError ? u"Exception"_s : QString::fromLatin1(typeid(error).name());
-    const QString message = ourError ? ourError->message() : QString::fromLocal8Bit(error.what());
-    const QString text = u"%1: %2"_s.arg(name, ErrorReportText(message));
+    const QString name = dynamic_cast<const Exception *>(&error)
+        ? u"Exception"_s
+        : QString::fromLatin1(typeid(error).name());
+    const QString text = u"%1: %2"_s.arg(name, ErrorReportText(ExceptionMessage(error)));
     std::fprintf(stderr, "tervane-panel: Application Error: %s\n", qPrintable(text));
-    QMessageBox box(QMessageBox::Critical, u"Application Error"_s, text, QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    TWaylandFrame::attachToBox(&box);
-    box.exec();
+    ExecMessageBox(QMessageBox::Critical, u"Application Error"_s, text);
 }
 
 std::unique_ptr<TForm1> createMainWindow()
@@ -164,7 +161,7 @@ int RunPanel(int argc, char **argv, const MainFormFactory &createMainForm)
     // The icon's 32 x 32 picture as PNG, which Qt reads itself: the ICO
     // would load Qt's image-format plugins, and libjpeg with them.
     TApplication::setWindowIcon(PixelArtIcon(u":/icons/mainicon-32.png"_s));
-    app.closeAllWindowsOnTerminationSignal();
+    app.installTerminationSignalHandlers();
 
     std::unique_ptr<TForm1> form;
     try {

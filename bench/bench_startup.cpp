@@ -12,7 +12,7 @@
 //
 //   bench_startup --name TITLE [--rss-after MS] [--timeout MS] [--wayland CONTROL]
 //                 -- PROGRAM [ARGS...]
-#include <xcb/xcb.h>
+#include "toolkit/x11atom.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -47,15 +47,6 @@ std::string property(xcb_connection_t *connection, xcb_window_t window, xcb_atom
         return {};
     return std::string(static_cast<const char *>(xcb_get_property_value(reply.get())),
         std::size_t(xcb_get_property_value_length(reply.get())));
-}
-
-xcb_atom_t atom(xcb_connection_t *connection, const char *name)
-{
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection,
-            xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 long residentKb(pid_t pid)
@@ -172,7 +163,7 @@ int main(int argc, char **argv)
             return 1;
         }
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        netWmName = atom(connection, "_NET_WM_NAME");
+        netWmName = InternX11Atom(connection, "_NET_WM_NAME");
         const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         // Checked, so the mask is in force before the program starts.
         std::free(xcb_request_check(connection,

@@ -26,6 +26,8 @@ endif()
 if(BENCH_XCB_FOUND)
   add_executable(bench_startup ${CMAKE_CURRENT_LIST_DIR}/bench_startup.cpp)
   target_link_libraries(bench_startup PRIVATE PkgConfig::BENCH_XCB tervane_build_options)
+  # The toolkit's atom lookup, which is xcb alone; nothing of the library is linked.
+  target_include_directories(bench_startup PRIVATE ${PROJECT_SOURCE_DIR})
 endif()
 
 add_executable(bench_wakeup ${CMAKE_CURRENT_LIST_DIR}/bench_wakeup.cpp)

@@ -1,25 +1,19 @@
 #include "toolkit/application.h"
 
+#include "toolkit/closerequest.h"
 #include "toolkit/exception.h"
-#include "toolkit/waylandframe.h"
+#include "toolkit/messagebox.h"
 #include "toolkit/x11closerequests.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPointer>
 #include <QProxyStyle>
-#include <QScreen>
-
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <cstdio>
 
-#ifdef Q_OS_UNIX
 #include <sys/socket.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -36,17 +30,6 @@ public:
     }
 };
 
-void centreOnScreen(QWidget *box)
-{
-    box->adjustSize();
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = box->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        box->move(frame.topLeft());
-    }
-}
-
-#ifdef Q_OS_UNIX
 int signalPipe[2] = {-1, -1};
 
 void onTerminationSignal(int)
@@ -54,13 +37,23 @@ void onTerminationSignal(int)
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
 }
-#endif
+
+void queueOnApplication(const QString &message)
+{
+    if (TApplication *app = TApplication::instance())
+        app->queueErrorReport(message);
+}
+
+void quitApplicationAtOnce()
+{
+    if (TApplication *app = TApplication::instance())
+        app->quitAtOnce();
+}
 
 } // namespace
 
-void TApplication::closeAllWindowsOnTerminationSignal()
+void TApplication::installTerminationSignalHandlers()
 {
-#ifdef Q_OS_UNIX
     if (signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         return;
     auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
@@ -76,7 +69,6 @@ void TApplication::closeAllWindowsOnTerminationSignal()
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
-#endif
 }
 
 QString ApplicationTitleFromPath(const QString &executablePath)
@@ -90,13 +82,6 @@ QString ApplicationTitleFromPath(const QString &executablePath)
     return name;
 }
 
-QString ErrorReportText(const QString &message)
-{
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
-        return message + QLatin1Char('.');
-    return message;
-}
-
 TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
     , m_closeRequestFilter(CreateX11CloseRequestFilter())
@@ -107,9 +92,15 @@ TApplication::TApplication(int &argc, char **argv)
     connect(this, &QGuiApplication::lastWindowClosed, this, [this] { m_quitting = true; });
     if (m_closeRequestFilter)
         installNativeEventFilter(m_closeRequestFilter.get());
+    SetExceptionReportHook(&queueOnApplication);
+    SetEndProgramHook(&quitApplicationAtOnce);
 }
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication()
+{
+    SetEndProgramHook(nullptr);
+    SetExceptionReportHook(nullptr);
+}
 
 TApplication *TApplication::instance()
 {
@@ -136,7 +127,7 @@ void TApplication::quitAtOnce()
         Qt::QueuedConnection);
 }
 
-void TApplication::handleException(const QString &message)
+void TApplication::queueErrorReport(const QString &message)
 {
     if (m_showingError || m_reportPending || m_quitting)
         return;
@@ -151,12 +142,7 @@ void TApplication::showErrorReport(const QString &message)
     if (m_quitting)
         return;
     m_showingError = true;
-    QMessageBox box(QMessageBox::Critical, title(), ErrorReportText(message), QMessageBox::Ok);
-    // A message may hold a device path or a device's own text: never markup.
-    box.setTextFormat(Qt::PlainText);
-    box.setEscapeButton(QMessageBox::Ok);
-    TWaylandFrame::attachToBox(&box);
-    box.exec();
+    ExecMessageBox(QMessageBox::Critical, title(), ErrorReportText(message));
     m_showingError = false;
 }
 
@@ -170,10 +156,8 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
         if (event->type() == QEvent::Timer && !receiver->isWidgetType())
             return QCoreApplication::notify(receiver, event);
         return QApplication::notify(receiver, event);
-    } catch (const std::exception &error) {
-        ReportException(error);
     } catch (...) {
-        ReportUnknownException();
+        ReportCurrentException();
     }
     return true;
 }
@@ -183,27 +167,5 @@ void ShowMessage(const QString &text)
     const TApplication *app = TApplication::instance();
     if (app && app->isQuitting())
         return;
-    QMessageBox box(QMessageBox::NoIcon, app ? app->title() : QString(), text, QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    box.setEscapeButton(QMessageBox::Ok);
-    box.setDefaultButton(QMessageBox::Ok);
-    TWaylandFrame::attachToBox(&box);
-    centreOnScreen(&box);
-    box.exec();
-}
-
-void ReportException(const std::exception &error)
-{
-    const auto *ourError = dynamic_cast<const Exception *>(&error);
-    const QString message =
-        ourError ? ourError->message() : QString::fromLocal8Bit(error.what());
-    if (TApplication *app = TApplication::instance())
-        app->handleException(message);
-    else
-        std::fprintf(stderr, "%s\n", qPrintable(ErrorReportText(message)));
-}
-
-void ReportUnknownException()
-{
-    ReportException(Exception(QStringLiteral("Unknown error")));
+    ExecMessageBox(QMessageBox::NoIcon, app ? app->title() : QString(), text, BoxPlacement::Centred);
 }

@@ -27,7 +27,7 @@ public:
     // ticking underneath it. While one report is waiting or on screen, further
     // failures are dropped: an error that repeats at every tick must not bury
     // the operator under boxes.
-    void handleException(const QString &message);
+    void queueErrorReport(const QString &message);
     bool isShowingError() const { return m_showingError; }
 
     bool notify(QObject *receiver, QEvent *event) override;
@@ -43,7 +43,7 @@ public:
     // SIGINT, SIGTERM and SIGHUP (the terminal that started the program went
     // away) end the program through quitAtOnce, so that it releases what it
     // holds on its normal path.
-    void closeAllWindowsOnTerminationSignal();
+    void installTerminationSignalHandlers();
 
 private:
     void showErrorReport(const QString &message);
@@ -54,15 +54,10 @@ private:
     bool m_quitting = false;
 };
 
-// The toolkit's simple message box: modal, the text, no icon, one OK button
-// (Enter and Esc press it too), centred on the screen, captioned with the
-// application title.
+// The toolkit's simple message box: the text, no icon, centred on the
+// screen, captioned with the application title.
 void ShowMessage(const QString &text);
 
 // "PANEL.EXE" gives "Panel": the file name without its folder, cut at its
 // first full stop, every character after the first in lower case.
 QString ApplicationTitleFromPath(const QString &executablePath);
-
-// The text of an error report: the message, with "." added when its last
-// character sorts after ".".
-QString ErrorReportText(const QString &message);

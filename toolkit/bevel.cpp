@@ -12,7 +12,7 @@ TBevel::TBevel(QWidget *parent) : QWidget(parent)
     MarkDecorative(this);
 }
 
-void TBevel::setBevelStyle(Style style)
+void TBevel::setBevelStyle(TBevelCut style)
 {
     if (style == m_style)
         return;
@@ -22,10 +22,9 @@ void TBevel::setBevelStyle(Style style)
 
 void TBevel::paintEvent(QPaintEvent *)
 {
-    const QColor shadow = ColorToQColor(clBtnShadow, palette());
-    const QColor highlight = ColorToQColor(clBtnHighlight, palette());
-    const QColor topLeft = m_style == bsLowered ? shadow : highlight;
-    const QColor bottomRight = m_style == bsLowered ? highlight : shadow;
+    const TBevelColors colors = BevelColors(m_style);
+    const QColor topLeft = ColorToQColor(colors.light, palette());
+    const QColor bottomRight = ColorToQColor(colors.dark, palette());
     const int right = width() - 1;
     const int bottom = height() - 1;
     QPainter painter(this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/bevelcut.h"
+
 #include <QWidget>
 
 // A box drawn as a sunken (lowered) or raised frame of one-pixel lines in
@@ -10,16 +12,16 @@ class TBevel : public QWidget
     Q_OBJECT
 
 public:
-    enum Style { bsLowered, bsRaised };
+    // The one style the layouts use.
+    static constexpr TBevelCut bsLowered = bvLowered;
 
     explicit TBevel(QWidget *parent);
 
-    Style BevelStyle() const { return m_style; }
-    void setBevelStyle(Style style);
+    void setBevelStyle(TBevelCut style);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    Style m_style = bsLowered;
+    TBevelCut m_style = bsLowered;
 };

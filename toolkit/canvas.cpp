@@ -91,7 +91,7 @@ bool arcPoint(const EllipseShape &e, int x1, int y1, int x2, int y2, int px, int
 QRgb ColorToRgb(TColor color)
 {
     if (!IsSystemColor(color))
-        return qRgb(int(color & 0xFF), int(color >> 8 & 0xFF), int(color >> 16 & 0xFF));
+        return PlainColorRgb(color);
     return ColorToQColor(color).rgb();
 }
 

@@ -31,8 +31,6 @@ struct TRect
 struct TPen
 {
     TColor Color = clBlack;
-    // Lines are always one pixel wide; the width is kept for callers that set it.
-    int Width = 1;
 };
 
 struct TBrush

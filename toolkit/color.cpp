@@ -4,15 +4,10 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-QColor RgbToQColor(TColor color)
-{
-    return QColor(int(color & 0xFF), int(color >> 8 & 0xFF), int(color >> 16 & 0xFF));
-}
-
 QColor ColorToQColor(TColor color, const QPalette &palette)
 {
     if (!IsSystemColor(color))
-        return RgbToQColor(color);
+        return QColor(PlainColorRgb(color));
     switch (color) {
     case clWindowText:
         return palette.color(QPalette::WindowText);

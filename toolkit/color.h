@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <QtGui/qrgb.h>
 
 class QColor;
 class QPalette;
@@ -50,4 +51,7 @@ QColor ColorToQColor(TColor color);
 QColor ColorToQColor(TColor color, const QPalette &palette);
 
 // The RGB value of a plain colour (not a system colour).
-QColor RgbToQColor(TColor color);
+constexpr QRgb PlainColorRgb(TColor color)
+{
+    return qRgb(int(color & 0xFF), int(color >> 8 & 0xFF), int(color >> 16 & 0xFF));
+}

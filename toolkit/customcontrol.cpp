@@ -1,15 +1,27 @@
 #include "toolkit/customcontrol.h"
 
+#include "toolkit/accessibility.h"
 #include "toolkit/color.h"
 #include "toolkit/exception.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace {
+
+QAccessibleInterface *customControlAccessible(const QString &, QObject *object)
+{
+    auto *control = qobject_cast<TCustomControl *>(object);
+    return control ? control->createAccessibleInterface() : nullptr;
+}
+
+} // namespace
+
 TCustomControl::TCustomControl(QWidget *owner) : QWidget(owner), m_canvas(&m_surface), m_hint(this)
 {
     // The surface covers every pixel, so Qt need not clear behind it.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    AddAccessibleMaker(&customControlAccessible);
 }
 
 TCustomControl::~TCustomControl() = default;

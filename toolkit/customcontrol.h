@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QAccessibleInterface;
+
 // A control that draws itself. It keeps a surface, an image of its size in
 // device pixels that its window shows; Canvas() draws on it. At a display
 // scale of 1.25 a control of 15 x 15 has a surface of 19 x 19, which Qt puts
@@ -51,12 +53,13 @@ public:
 
     bool isBeingCreated() const { return m_beingCreated; }
 
-    const TNotifyEvent &OnClick() const { return m_onClick; }
+    // The interface a screen reader gets of this control, made when Qt first
+    // asks for it; null leaves the control to Qt's interface of a widget.
+    virtual QAccessibleInterface *createAccessibleInterface() { return nullptr; }
+
     void setOnClick(TNotifyEvent handler) { m_onClick = std::move(handler); }
 
-    QString Hint() const { return m_hint.text(); }
     void setHint(const QString &hint) { m_hint.setText(hint); }
-    bool ShowHint() const { return m_hint.shown(); }
     void setShowHint(bool show) { m_hint.setShown(show); }
 
 protected:

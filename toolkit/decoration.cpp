@@ -1,5 +1,7 @@
 #include "toolkit/decoration.h"
 
+#include "toolkit/accessibility.h"
+
 #include <QAccessibleWidget>
 #include <QList>
 #include <QWidget>
@@ -40,7 +42,9 @@ private:
     }
 };
 
-QAccessibleInterface *containerFactory(const QString &className, QObject *object)
+} // namespace
+
+QAccessibleInterface *CreateContainerAccessible(const QString &className, QObject *object)
 {
     // Only plain widgets: every widget class of Qt's own with children of
     // its own meaning (a group box, a scroll area) keeps Qt's interface.
@@ -49,14 +53,9 @@ QAccessibleInterface *containerFactory(const QString &className, QObject *object
     return nullptr;
 }
 
-} // namespace
-
 void MarkDecorative(QWidget *widget)
 {
-    [[maybe_unused]] static const bool factoryInstalled = [] {
-        QAccessible::installFactory(&containerFactory);
-        return true;
-    }();
+    AddAccessibleMaker(&CreateContainerAccessible);
     widget->setProperty(decorativeProperty, true);
 }
 

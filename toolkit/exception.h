@@ -8,7 +8,7 @@
 
 // The one kind of failure the panel raises. Handlers never catch it: it ends
 // the handler at the failing step and reaches the operator through the
-// application's error report.
+// report hook.
 class Exception : public std::exception
 {
 public:
@@ -25,10 +25,23 @@ private:
     QByteArray m_utf8;
 };
 
-// Hands a failure to the application's error report (or stderr when there is
-// no application object).
-void ReportException(const std::exception &error);
-void ReportUnknownException();
+// The text of an error report: the message, with "." added when its last
+// character sorts after ".".
+QString ErrorReportText(const QString &message);
+
+// The text a failure carries: an Exception's message, else what() in the
+// local encoding.
+QString ExceptionMessage(const std::exception &error);
+
+// Where a caught failure's message goes. The application object sets it to
+// its error report; with no hook set, the report's text goes to stderr as
+// one line.
+using ExceptionReportHook = void (*)(const QString &message);
+void SetExceptionReportHook(ExceptionReportHook hook);
+
+// Hands the failure being handled to the report hook. Call only from inside
+// a catch block.
+void ReportCurrentException();
 
 // Every entry from the event loop into the panel's handlers goes through this,
 // so that no exception ever unwinds through Qt's own frames.
@@ -37,9 +50,7 @@ void RunGuarded(Handler &&handler)
 {
     try {
         handler();
-    } catch (const std::exception &error) {
-        ReportException(error);
     } catch (...) {
-        ReportUnknownException();
+        ReportCurrentException();
     }
 }

@@ -1,5 +1,6 @@
 #include "toolkit/form.h"
 
+#include "toolkit/accessibility.h"
 #include "toolkit/waylandframe.h"
 #include "toolkit/x11motifhints.h"
 
@@ -16,6 +17,8 @@ TForm::TForm(QWidget *parent)
     , m_scrollArea(new QScrollArea(this))
     , m_client(new QWidget)
 {
+    // Before anything asks: a screen reader sees the window as a frame.
+    AddAccessibleMaker(&TForm::accessibleInterfaceFor);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     // Only the controls take the keyboard focus, never the window itself.
     setFocusPolicy(Qt::NoFocus);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+class QAccessibleInterface;
 class QScrollArea;
 
 // The viewport and the scroll bars of a form's scroll area, of classes of
@@ -58,6 +59,10 @@ public:
 
     // The control keeps its top and height and spans the client width.
     void alignTop(QWidget *control);
+
+    // What a screen reader gets of a form and of its viewport and scroll
+    // bars (TFormAccessible), for the toolkit's accessibility factory.
+    static QAccessibleInterface *accessibleInterfaceFor(const QString &className, QObject *object);
 
 protected:
     bool event(QEvent *event) override;

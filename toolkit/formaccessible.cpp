@@ -74,7 +74,9 @@ private:
     QScrollBar *bar() const { return static_cast<QScrollBar *>(widget()); }
 };
 
-QAccessibleInterface *formFactory(const QString &className, QObject *object)
+} // namespace
+
+QAccessibleInterface *TForm::accessibleInterfaceFor(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
@@ -87,16 +89,9 @@ QAccessibleInterface *formFactory(const QString &className, QObject *object)
     return nullptr;
 }
 
-} // namespace
-
 TFormAccessible::TFormAccessible(TForm *form)
     : QAccessibleWidget(form, QAccessible::Window)
 {
-}
-
-void TFormAccessible::install()
-{
-    QAccessible::installFactory(&formFactory);
 }
 
 QList<QWidget *> TFormAccessible::parts() const

@@ -19,8 +19,6 @@ public:
     QAccessibleInterface *child(int index) const override;
     int indexOfChild(const QAccessibleInterface *child) const override;
 
-    static void install();
-
 private:
     QList<QWidget *> parts() const;
 };

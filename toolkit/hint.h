@@ -15,7 +15,6 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString &text);
-    bool shown() const { return m_shown; }
     void setShown(bool shown);
 
 private:

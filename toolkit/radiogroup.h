@@ -19,7 +19,6 @@ public:
     QStringList Items() const { return m_items; }
 
     void setColumns(int columns);
-    int Columns() const { return m_columns; }
 
     int ItemIndex() const;
     void setItemIndex(int index);

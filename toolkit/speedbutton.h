@@ -23,13 +23,11 @@ public:
     explicit TSpeedButton(QWidget *parent);
 
     void setGlyph(const QImage &bitmap, int numGlyphs);
-    int NumGlyphs() const { return m_numGlyphs; }
     // The cell drawn now, with its transparent pixels cleared.
     QImage currentGlyph() const;
 
     QString Hint() const { return m_hint.text(); }
     void setHint(const QString &hint) { m_hint.setText(hint); }
-    bool ShowHint() const { return m_hint.shown(); }
     void setShowHint(bool show) { m_hint.setShown(show); }
 
     void setOnClick(Handler handler) { m_onClick = std::move(handler); }

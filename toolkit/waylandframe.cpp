@@ -1,6 +1,6 @@
 #include "toolkit/waylandframe.h"
 
-#include "toolkit/application.h"
+#include "toolkit/closerequest.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -88,7 +88,9 @@ bool TWaylandFrame::eventFilter(QObject *watched, QEvent *event)
             lower();
             break;
         case QEvent::Close:
-            endIfABoxIsOpen();
+            // The compositor's close request (xdg_toplevel.close) reaches the
+            // window even while a notice or an error report blocks it.
+            EndOnCloseRequestWhileBoxOpen(m_window);
             break;
         case QEvent::WindowTitleChange:
         case QEvent::WindowActivate:
@@ -100,18 +102,6 @@ bool TWaylandFrame::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void TWaylandFrame::endIfABoxIsOpen()
-{
-    // The compositor's close request (xdg_toplevel.close) reaches the window
-    // even while a notice or an error report blocks it, but closing the
-    // window alone would leave the box's own event loop running.
-    const QWidget *modal = QApplication::activeModalWidget();
-    if (modal && modal != m_window) {
-        if (TApplication *app = TApplication::instance())
-            app->quitAtOnce();
-    }
 }
 
 QRect TWaylandFrame::captionBar() const

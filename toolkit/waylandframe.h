@@ -56,7 +56,6 @@ protected:
 private:
     TWaylandFrame(QWidget *window, int sizingFrame, int captionHeight);
 
-    void endIfABoxIsOpen();
     QRect captionBar() const;
     QRect closeButton() const;
     Qt::Edges edgesAt(QPoint position) const;

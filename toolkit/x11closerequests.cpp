@@ -1,36 +1,24 @@
 #include "toolkit/x11closerequests.h"
 
-#include "toolkit/application.h"
+#include "toolkit/closerequest.h"
 #include "toolkit/form.h"
 
 #include <QAbstractNativeEventFilter>
-#include <QGuiApplication>
+#include <QApplication>
 
 #if defined(TERVANE_HAVE_XCB) && QT_CONFIG(xcb)
 #define TERVANE_X11 1
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
+#include "toolkit/x11atom.h"
 #endif
 
 #ifdef TERVANE_X11
 namespace {
 
-xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
-{
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
 class CloseRequestFilter : public QAbstractNativeEventFilter {
 public:
     explicit CloseRequestFilter(xcb_connection_t *connection)
-        : m_protocols(internAtom(connection, "WM_PROTOCOLS"))
-        , m_deleteWindow(internAtom(connection, "WM_DELETE_WINDOW"))
+        : m_protocols(InternX11Atom(connection, "WM_PROTOCOLS"))
+        , m_deleteWindow(InternX11Atom(connection, "WM_DELETE_WINDOW"))
     {
     }
 
@@ -45,18 +33,10 @@ public:
         if (request->format != 32 || request->type != m_protocols
             || request->data.data32[0] != m_deleteWindow)
             return false;
-        // Without a modal box Qt delivers the close event itself.
-        const QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
-            return false;
-        TApplication *app = TApplication::instance();
         const QWidgetList windows = QApplication::topLevelWidgets();
         for (const QWidget *window : windows) {
-            if (window != modal && qobject_cast<const TForm *>(window)
-                && window->internalWinId() == request->window && app) {
-                app->quitAtOnce();
-                return true;
-            }
+            if (qobject_cast<const TForm *>(window) && window->internalWinId() == request->window)
+                return EndOnCloseRequestWhileBoxOpen(window);
         }
         return false;
     }

@@ -5,10 +5,7 @@
 
 #if defined(TERVANE_HAVE_XCB) && QT_CONFIG(xcb)
 #define TERVANE_X11 1
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
+#include "toolkit/x11atom.h"
 
 namespace {
 
@@ -36,16 +33,6 @@ enum : quint32 {
     DecorationTitle = 1u << 3,
 };
 
-xcb_atom_t motifHintsAtom(xcb_connection_t *connection)
-{
-    static const char name[] = "_MOTIF_WM_HINTS";
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
 } // namespace
 #endif
 
@@ -59,7 +46,7 @@ void SetX11CaptionWithoutButtons(const QWidget *window)
     const WId id = window->internalWinId();
     if (!connection || !id)
         return;
-    static const xcb_atom_t atom = motifHintsAtom(connection);
+    static const xcb_atom_t atom = InternX11Atom(connection, "_MOTIF_WM_HINTS");
     if (atom == XCB_ATOM_NONE)
         return;
     // Functions are listed one by one: the "all" bit would mean "all but the

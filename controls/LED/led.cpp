@@ -1,6 +1,5 @@
 #include "controls/LED/led.h"
 
-#include "controls/LED/ledaccessible.h"
 #include "toolkit/timer.h"
 
 #include <QAccessible>
@@ -9,10 +8,6 @@
 
 TLED::TLED(QWidget *owner) : TCustomControl(owner)
 {
-    [[maybe_unused]] static const bool accessibleFactoryInstalled = [] {
-        QAccessible::installFactory(&TLEDAccessible::create);
-        return true;
-    }();
     // Nothing may paint until the control is complete.
     setBeingCreated(true);
     resize(15, 15);

@@ -70,6 +70,9 @@ public:
     // The blink timer while the LED blinks, else null.
     TTimer *blinkTimer() const { return m_blinkTimer.get(); }
 
+    // A two-state lamp for a screen reader (TLEDAccessible).
+    QAccessibleInterface *createAccessibleInterface() override;
+
 protected:
     void Paint() override;
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
@@ -101,15 +104,6 @@ private:
     TOnChange m_onChange;
     int m_bevelInset = 0;
 };
-
-// The light colour (top and left edges) and the dark colour (bottom and
-// right edges) of a bevel of the given kind.
-struct TBevelColors
-{
-    TColor light;
-    TColor dark;
-};
-TBevelColors BevelColors(TBevelCut kind);
 
 // Draws width nested one-pixel rings from the outside of rect inwards: left
 // column and top row in top, right column and bottom row in bottom, the

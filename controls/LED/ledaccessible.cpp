@@ -46,9 +46,7 @@ void TLEDAccessible::doAction(const QString &actionName)
     RunGuarded([lamp] { lamp->MouseDown(Qt::LeftButton, Qt::NoModifier, 0, 0); });
 }
 
-QAccessibleInterface *TLEDAccessible::create(const QString &className, QObject *object)
+QAccessibleInterface *TLED::createAccessibleInterface()
 {
-    if (className == "TLED"_L1 && object && object->isWidgetType())
-        return new TLEDAccessible(static_cast<TLED *>(object));
-    return nullptr;
+    return new TLEDAccessible(this);
 }

@@ -17,9 +17,6 @@ public:
     QStringList actionNames() const override;
     void doAction(const QString &actionName) override;
 
-    // The factory Qt asks for the interface of each object.
-    static QAccessibleInterface *create(const QString &className, QObject *object);
-
 private:
     TLED *led() const;
 };

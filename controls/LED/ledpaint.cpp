@@ -1,15 +1,7 @@
 #include "controls/LED/led.h"
 
-TBevelColors BevelColors(TBevelCut kind)
-{
-    if (kind == bvLowered)
-        return {clBtnShadow, clBtnHighlight};
-    return {clBtnHighlight, clBtnShadow};
-}
-
 void Draw3DFrame(TCanvas &canvas, TRect &rect, TColor top, TColor bottom, int width)
 {
-    canvas.Pen().Width = 1;
     // Right and bottom name the last column and row inside from here on.
     --rect.Right;
     --rect.Bottom;
@@ -100,7 +92,6 @@ void TLED::Paint()
 
     canvas.Brush().Color = m_ledOn ? m_ledOnCol : m_ledOffCol;
     canvas.Pen().Color = m_ledBorderCol;
-    canvas.Pen().Width = 1;
 
     switch (m_ledType) {
     case ltRound: {

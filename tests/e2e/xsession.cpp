@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <xcb/xcb.h>
+#include "toolkit/x11atom.h"
 
 #include <csignal>
 #include <cstring>
@@ -20,15 +20,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
-{
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
 
 QList<quint32> windowIds(const QString &xdotoolOutput)
 {
@@ -124,7 +115,7 @@ bool XSession::setRootProperty(const char *name, const QByteArray &value) const
 {
     if (!m_connection)
         return false;
-    const xcb_atom_t atom = internAtom(m_connection, name);
+    const xcb_atom_t atom = InternX11Atom(m_connection, name);
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
     if (atom == XCB_ATOM_NONE || !screen)
         return false;
@@ -364,8 +355,8 @@ bool XSession::requestClose(quint32 window) const
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
-    message.type = internAtom(m_connection, "WM_PROTOCOLS");
-    message.data.data32[0] = internAtom(m_connection, "WM_DELETE_WINDOW");
+    message.type = InternX11Atom(m_connection, "WM_PROTOCOLS");
+    message.data.data32[0] = InternX11Atom(m_connection, "WM_DELETE_WINDOW");
     message.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char *>(&message));

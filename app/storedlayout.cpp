@@ -198,7 +198,7 @@ const std::vector<Control> &Controls()
         Label{&TForm1::R4lbl, "R4lbl", {336, 104, 60, 13}, "Relay4 Off", relayFont},
         Label{&TForm1::Label3, "Label3", {104, 176, 280, 13},
               "Input1            Input2            Input3          Input4", inputCaptionFont},
-        SerialControl{&TForm1::MSComm1, "MSComm1", {8, 56, 32, 32}},
+        SerialControl{&TForm1::MSComm1, "MSComm1"},
         RadioGroup{&TForm1::ComSetRadio, "ComSetRadio", {8, 8, 329, 33},
                    " Communication Port Setting ",
                    portItems(), 5, 0},

@@ -64,7 +64,6 @@ struct SerialControl
 {
     TMSComm *TForm1::*control;
     const char *name;
-    QRect designBounds; // where the designer placed it; it shows nothing
 };
 
 struct RadioGroup

@@ -14,7 +14,8 @@ using namespace Qt::StringLiterals;
 
 TForm1 *Form1 = nullptr;
 
-TForm1::TForm1(QWidget *parent) : TForm(parent)
+TForm1::TForm1(QWidget *parent)
+    : TForm(parent)
 {
     Form1 = this;
     setCaption(QString::fromLatin1(StoredLayout::Caption));
@@ -124,7 +125,7 @@ void TForm1::Timer1Timer(QObject *)
         Tmplbl->setCaption(u"Temp: "_s + QString::number(report->number));
         break;
     case Kind::Relay: {
-        TLabel *const labels[] = {R1lbl, R2lbl, R3lbl, R4lbl};
+        TLabel *const labels[] = { R1lbl, R2lbl, R3lbl, R4lbl };
         TLabel *label = labels[report->number - 1];
         const QChar digit(u'0' + report->number);
         if (report->on)
@@ -134,7 +135,7 @@ void TForm1::Timer1Timer(QObject *)
         break;
     }
     case Kind::Input: {
-        TLED *const leds[] = {LED1, LED2, LED3, LED4};
+        TLED *const leds[] = { LED1, LED2, LED3, LED4 };
         leds[report->number - 1]->setLEDOn(report->on);
         break;
     }
@@ -146,11 +147,35 @@ void TForm1::sendCommand(int relay, bool on)
     MSComm1->setTransmitData(QString(QLatin1Char(BoardProtocol::BoardCommand(relay, on))));
 }
 
-void TForm1::R1OnbtnClick(QObject *) { sendCommand(1, true); }
-void TForm1::R1OffbtnClick(QObject *) { sendCommand(1, false); }
-void TForm1::R2OnbtnClick(QObject *) { sendCommand(2, true); }
-void TForm1::R2OffbtnClick(QObject *) { sendCommand(2, false); }
-void TForm1::R3OnbtnClick(QObject *) { sendCommand(3, true); }
-void TForm1::R3OffbtnClick(QObject *) { sendCommand(3, false); }
-void TForm1::R4OnbtnClick(QObject *) { sendCommand(4, true); }
-void TForm1::R4OffbtnClick(QObject *) { sendCommand(4, false); }
+void TForm1::R1OnbtnClick(QObject *)
+{
+    sendCommand(1, true);
+}
+void TForm1::R1OffbtnClick(QObject *)
+{
+    sendCommand(1, false);
+}
+void TForm1::R2OnbtnClick(QObject *)
+{
+    sendCommand(2, true);
+}
+void TForm1::R2OffbtnClick(QObject *)
+{
+    sendCommand(2, false);
+}
+void TForm1::R3OnbtnClick(QObject *)
+{
+    sendCommand(3, true);
+}
+void TForm1::R3OffbtnClick(QObject *)
+{
+    sendCommand(3, false);
+}
+void TForm1::R4OnbtnClick(QObject *)
+{
+    sendCommand(4, true);
+}
+void TForm1::R4OffbtnClick(QObject *)
+{
+    sendCommand(4, false);
+}

@@ -16,8 +16,7 @@ class TSpeedButton;
 // and owned by the window; what the board last reported lives only in the
 // captions and colours of its labels and the state of its indicators, and
 // whether a port is open only in the serial control.
-class TForm1 : public TForm
-{
+class TForm1 : public TForm {
     Q_OBJECT
 
 public:

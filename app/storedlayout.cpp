@@ -19,10 +19,10 @@ namespace StoredLayout {
 
 namespace {
 
-constexpr Font windowFontBold{11, true, false, clWindowText};
-constexpr Font relayFont{11, true, false, clRed};
-constexpr Font temperatureFont{19, true, true, clBlue};
-constexpr Font inputCaptionFont{11, true, false, clNavy};
+constexpr Font windowFontBold { 11, true, false, clWindowText };
+constexpr Font relayFont { 11, true, false, clRed };
+constexpr Font temperatureFont { 19, true, true, clBlue };
+constexpr Font inputCaptionFont { 11, true, false, clNavy };
 
 const char relayOnGlyph[] = ":/glyphs/relay-on.bmp";
 const char relayOffGlyph[] = ":/glyphs/relay-off.bmp";
@@ -144,7 +144,7 @@ void create(TForm1 &form, const Timer &stored)
 // None, then Com1 to Com4: item n is port n.
 QStringList portItems()
 {
-    QStringList items{u"None"_s};
+    QStringList items { u"None"_s };
     for (short port = BoardLine::FirstPort; port <= BoardLine::LastPort; ++port)
         items << BoardLine::PortName(port);
     return items;
@@ -154,59 +154,57 @@ QStringList portItems()
 // words of Label3 above it.
 LED inputLED(TLED *TForm1::*control, const char *name, const char *accessibleName, int left)
 {
-    return LED{control,  name,   accessibleName, {left, 200, 15, 15}, bvNone, bvNone, 1,
-               clBtnFace, clRed, clMaroon,       clGray,             false,  false,  true,
-               ltRound,   0};
+    return LED { control, name, accessibleName, { left, 200, 15, 15 }, bvNone, bvNone, 1, clBtnFace,
+        clRed, clMaroon, clGray, false, false, true, ltRound, 0 };
 }
 
 } // namespace
 
 const std::vector<Control> &Controls()
 {
-    static const std::vector<Control> controls{
-        Bevel{&TForm1::Bevel1, "Bevel1", {0, 0, 523, 49}, true},
-        Bevel{&TForm1::Bevel2, "Bevel2", {0, 280, 513, 26}, false},
-        Label{&TForm1::Label1, "Label1", {8, 288, 40, 13}, "Status:", windowFontBold},
-        Label{&TForm1::Statelbl, "Statelbl", {64, 288, 78, 13}, "Disconnected",
-              {11, true, false, clRed}},
-        SpeedButton{&TForm1::Connectbtn, "Connectbtn", {352, 8, 49, 33}, "Connect",
-                    ":/glyphs/connect.bmp", 1, &TForm1::ConnectbtnClick},
-        SpeedButton{&TForm1::DisConbtn, "DisConbtn", {408, 8, 49, 33}, "Disconnect",
-                    ":/glyphs/disconnect.bmp", 1, &TForm1::DisConbtnClick},
-        SpeedButton{&TForm1::Exitbtn, "Exitbtn", {480, 8, 25, 33}, "Exit", ":/glyphs/exit.bmp", 2,
-                    &TForm1::ExitbtnClick},
-        Label{&TForm1::Tmplbl, "Tmplbl", {192, 64, 72, 24}, "Temp:", temperatureFont},
-        SpeedButton{&TForm1::R1Onbtn, "R1Onbtn", {96, 128, 23, 22}, "On Relay1", relayOnGlyph, 2,
-                    &TForm1::R1OnbtnClick},
-        SpeedButton{&TForm1::R1Offbtn, "R1Offbtn", {128, 128, 23, 22}, "Off Relay1", relayOffGlyph,
-                    2, &TForm1::R1OffbtnClick},
-        SpeedButton{&TForm1::R2Onbtn, "R2Onbtn", {176, 128, 23, 22}, "On Relay2", relayOnGlyph, 2,
-                    &TForm1::R2OnbtnClick},
-        SpeedButton{&TForm1::R2Offbtn, "R2Offbtn", {208, 128, 23, 22}, "Off Relay2", relayOffGlyph,
-                    2, &TForm1::R2OffbtnClick},
-        SpeedButton{&TForm1::R3Onbtn, "R3Onbtn", {256, 128, 23, 22}, "On Relay3", relayOnGlyph, 2,
-                    &TForm1::R3OnbtnClick},
-        SpeedButton{&TForm1::R3Offbtn, "R3Offbtn", {288, 128, 23, 22}, "Off Relay3", relayOffGlyph,
-                    2, &TForm1::R3OffbtnClick},
-        SpeedButton{&TForm1::R4Onbtn, "R4Onbtn", {336, 128, 23, 22}, "On Relay4", relayOnGlyph, 2,
-                    &TForm1::R4OnbtnClick},
-        SpeedButton{&TForm1::R4Offbtn, "R4Offbtn", {368, 128, 23, 22}, "Off Relay4", relayOffGlyph,
-                    2, &TForm1::R4OffbtnClick},
-        Label{&TForm1::R1lbl, "R1lbl", {96, 104, 60, 13}, "Relay1 Off", relayFont},
-        Label{&TForm1::R2lbl, "R2lbl", {176, 104, 60, 13}, "Relay2 Off", relayFont},
-        Label{&TForm1::R3lbl, "R3lbl", {256, 104, 60, 13}, "Relay3 Off", relayFont},
-        Label{&TForm1::R4lbl, "R4lbl", {336, 104, 60, 13}, "Relay4 Off", relayFont},
-        Label{&TForm1::Label3, "Label3", {104, 176, 280, 13},
-              "Input1            Input2            Input3          Input4", inputCaptionFont},
-        SerialControl{&TForm1::MSComm1, "MSComm1"},
-        RadioGroup{&TForm1::ComSetRadio, "ComSetRadio", {8, 8, 329, 33},
-                   " Communication Port Setting ",
-                   portItems(), 5, 0},
+    static const std::vector<Control> controls {
+        Bevel { &TForm1::Bevel1, "Bevel1", { 0, 0, 523, 49 }, true },
+        Bevel { &TForm1::Bevel2, "Bevel2", { 0, 280, 513, 26 }, false },
+        Label { &TForm1::Label1, "Label1", { 8, 288, 40, 13 }, "Status:", windowFontBold },
+        Label { &TForm1::Statelbl, "Statelbl", { 64, 288, 78, 13 }, "Disconnected",
+            { 11, true, false, clRed } },
+        SpeedButton { &TForm1::Connectbtn, "Connectbtn", { 352, 8, 49, 33 }, "Connect",
+            ":/glyphs/connect.bmp", 1, &TForm1::ConnectbtnClick },
+        SpeedButton { &TForm1::DisConbtn, "DisConbtn", { 408, 8, 49, 33 }, "Disconnect",
+            ":/glyphs/disconnect.bmp", 1, &TForm1::DisConbtnClick },
+        SpeedButton { &TForm1::Exitbtn, "Exitbtn", { 480, 8, 25, 33 }, "Exit", ":/glyphs/exit.bmp",
+            2, &TForm1::ExitbtnClick },
+        Label { &TForm1::Tmplbl, "Tmplbl", { 192, 64, 72, 24 }, "Temp:", temperatureFont },
+        SpeedButton { &TForm1::R1Onbtn, "R1Onbtn", { 96, 128, 23, 22 }, "On Relay1", relayOnGlyph,
+            2, &TForm1::R1OnbtnClick },
+        SpeedButton { &TForm1::R1Offbtn, "R1Offbtn", { 128, 128, 23, 22 }, "Off Relay1",
+            relayOffGlyph, 2, &TForm1::R1OffbtnClick },
+        SpeedButton { &TForm1::R2Onbtn, "R2Onbtn", { 176, 128, 23, 22 }, "On Relay2", relayOnGlyph,
+            2, &TForm1::R2OnbtnClick },
+        SpeedButton { &TForm1::R2Offbtn, "R2Offbtn", { 208, 128, 23, 22 }, "Off Relay2",
+            relayOffGlyph, 2, &TForm1::R2OffbtnClick },
+        SpeedButton { &TForm1::R3Onbtn, "R3Onbtn", { 256, 128, 23, 22 }, "On Relay3", relayOnGlyph,
+            2, &TForm1::R3OnbtnClick },
+        SpeedButton { &TForm1::R3Offbtn, "R3Offbtn", { 288, 128, 23, 22 }, "Off Relay3",
+            relayOffGlyph, 2, &TForm1::R3OffbtnClick },
+        SpeedButton { &TForm1::R4Onbtn, "R4Onbtn", { 336, 128, 23, 22 }, "On Relay4", relayOnGlyph,
+            2, &TForm1::R4OnbtnClick },
+        SpeedButton { &TForm1::R4Offbtn, "R4Offbtn", { 368, 128, 23, 22 }, "Off Relay4",
+            relayOffGlyph, 2, &TForm1::R4OffbtnClick },
+        Label { &TForm1::R1lbl, "R1lbl", { 96, 104, 60, 13 }, "Relay1 Off", relayFont },
+        Label { &TForm1::R2lbl, "R2lbl", { 176, 104, 60, 13 }, "Relay2 Off", relayFont },
+        Label { &TForm1::R3lbl, "R3lbl", { 256, 104, 60, 13 }, "Relay3 Off", relayFont },
+        Label { &TForm1::R4lbl, "R4lbl", { 336, 104, 60, 13 }, "Relay4 Off", relayFont },
+        Label { &TForm1::Label3, "Label3", { 104, 176, 280, 13 },
+            "Input1            Input2            Input3          Input4", inputCaptionFont },
+        SerialControl { &TForm1::MSComm1, "MSComm1" },
+        RadioGroup { &TForm1::ComSetRadio, "ComSetRadio", { 8, 8, 329, 33 },
+            " Communication Port Setting ", portItems(), 5, 0 },
         inputLED(&TForm1::LED1, "LED1", "Input1", 120),
         inputLED(&TForm1::LED2, "LED2", "Input2", 200),
         inputLED(&TForm1::LED3, "LED3", "Input3", 280),
         inputLED(&TForm1::LED4, "LED4", "Input4", 360),
-        Timer{&TForm1::Timer1, "Timer1", &TForm1::Timer1Timer},
+        Timer { &TForm1::Timer1, "Timer1", &TForm1::Timer1Timer },
     };
     return controls;
 }

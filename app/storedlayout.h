@@ -24,24 +24,21 @@ class TTimer;
 // top of earlier ones). Positions are client pixels.
 namespace StoredLayout {
 
-struct Font
-{
+struct Font {
     int pixelHeight = 11;
     bool bold = false;
     bool italic = false;
     TColor color = clWindowText;
 };
 
-struct Bevel
-{
+struct Bevel {
     TBevel *TForm1::*control;
     const char *name;
     QRect bounds;
     bool alignTop;
 };
 
-struct Label
-{
+struct Label {
     TLabel *TForm1::*control;
     const char *name;
     QRect bounds;
@@ -49,8 +46,7 @@ struct Label
     Font font;
 };
 
-struct SpeedButton
-{
+struct SpeedButton {
     TSpeedButton *TForm1::*control;
     const char *name;
     QRect bounds;
@@ -60,14 +56,12 @@ struct SpeedButton
     void (TForm1::*onClick)(QObject *sender);
 };
 
-struct SerialControl
-{
+struct SerialControl {
     TMSComm *TForm1::*control;
     const char *name;
 };
 
-struct RadioGroup
-{
+struct RadioGroup {
     TRadioGroup *TForm1::*control;
     const char *name;
     QRect bounds;
@@ -77,8 +71,7 @@ struct RadioGroup
     int itemIndex;
 };
 
-struct LED
-{
+struct LED {
     TLED *TForm1::*control;
     const char *name;
     const char *accessibleName; // what a screen reader calls it
@@ -98,8 +91,7 @@ struct LED
 };
 
 // Neither interval nor enabled is stored: the timer keeps its defaults.
-struct Timer
-{
+struct Timer {
     TTimer *TForm1::*control;
     const char *name;
     void (TForm1::*onTimer)(QObject *sender);
@@ -111,8 +103,8 @@ const std::vector<Control> &Controls();
 
 // The window itself.
 inline constexpr char Caption[] = "Tervane Control";
-inline constexpr QPoint FramePosition{323, 113};
-inline constexpr QSize ClientSize{523, 309};
+inline constexpr QPoint FramePosition { 323, 113 };
+inline constexpr QSize ClientSize { 523, 309 };
 // The window's outside, 531 x 336, less its client area: a sizing frame and
 // a caption bar, which the window draws itself where the desktop does not.
 inline constexpr int SizingFrameWidth = 4;

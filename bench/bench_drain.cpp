@@ -9,9 +9,9 @@
 #include "app/mainform.h"
 #include "app/serial/serialcontrol.h"
 #include "benchapplication.h"
+#include "benchargs.h"
 #include "ptyboard.h"
 #include "toolkit/timer.h"
-#include "benchargs.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -12,11 +12,11 @@
 #include "app/mainform.h"
 #include "app/serial/serialcontrol.h"
 #include "benchapplication.h"
+#include "benchargs.h"
 #include "benchstats.h"
 #include "ptyboard.h"
 #include "toolkit/label.h"
 #include "toolkit/timer.h"
-#include "benchargs.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -17,7 +17,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-std::atomic<long> allocations{0};
+std::atomic<long> allocations { 0 };
 }
 
 void *operator new(std::size_t size)
@@ -27,14 +27,19 @@ void *operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
 // Opens the paint operation to the benchmark.
-class BenchLED : public TLED
-{
+class BenchLED : public TLED {
 public:
     using TLED::Paint;
 };
@@ -46,8 +51,8 @@ void runPaint(benchmark::State &state, BenchLED &led)
     const long before = allocations.load();
     for (auto _ : state)
         led.Paint();
-    state.counters["allocs/paint"] = benchmark::Counter(
-            double(allocations.load() - before) / double(state.iterations()));
+    state.counters["allocs/paint"]
+        = benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
 }
 
 void BM_PaintDefault15(benchmark::State &state)

@@ -12,8 +12,8 @@
 //   bench_split [--reports N] [--seed S] [--gap-us U] [--free-running]
 #include "app/mainform.h"
 #include "benchapplication.h"
-#include "ptyboard.h"
 #include "benchargs.h"
+#include "ptyboard.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -18,11 +18,10 @@
 namespace {
 
 // Keeps the desktop's style and only sets the hint delay the panel uses.
-class HintTimingStyle : public QProxyStyle
-{
+class HintTimingStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override
+        QStyleHintReturn *returnData) const override
     {
         if (hint == SH_ToolTip_WakeUpDelay)
             return 500;
@@ -30,7 +29,7 @@ public:
     }
 };
 
-int signalPipe[2] = {-1, -1};
+int signalPipe[2] = { -1, -1 };
 
 void onTerminationSignal(int)
 {
@@ -167,5 +166,6 @@ void ShowMessage(const QString &text)
     const TApplication *app = TApplication::instance();
     if (app && app->isQuitting())
         return;
-    ExecMessageBox(QMessageBox::NoIcon, app ? app->title() : QString(), text, BoxPlacement::Centred);
+    ExecMessageBox(
+        QMessageBox::NoIcon, app ? app->title() : QString(), text, BoxPlacement::Centred);
 }

@@ -10,8 +10,7 @@ class QAbstractNativeEventFilter;
 // The application object. Its title is built from the executable's file name;
 // it shows the error report for every failure raised in a handler, one report
 // at a time, and offers the simple message box used for notices.
-class TApplication : public QApplication
-{
+class TApplication : public QApplication {
     Q_OBJECT
 
 public:

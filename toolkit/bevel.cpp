@@ -5,7 +5,8 @@
 
 #include <QPainter>
 
-TBevel::TBevel(QWidget *parent) : QWidget(parent)
+TBevel::TBevel(QWidget *parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);

@@ -7,8 +7,7 @@
 // A box drawn as a sunken (lowered) or raised frame of one-pixel lines in
 // the button shadow and highlight colours. It takes no input and, being
 // pure decoration, stays out of the accessibility tree.
-class TBevel : public QWidget
-{
+class TBevel : public QWidget {
     Q_OBJECT
 
 public:

@@ -3,6 +3,6 @@
 TBevelColors BevelColors(TBevelCut kind)
 {
     if (kind == bvLowered)
-        return {clBtnShadow, clBtnHighlight};
-    return {clBtnHighlight, clBtnShadow};
+        return { clBtnShadow, clBtnHighlight };
+    return { clBtnHighlight, clBtnShadow };
 }

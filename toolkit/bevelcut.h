@@ -10,8 +10,7 @@ enum TBevelCut : quint8 { bvNone = 0, bvLowered = 1, bvRaised = 2, bvSpace = 3 }
 
 // The light colour (top and left edges) and the dark colour (bottom and
 // right edges) of a bevel of the given kind.
-struct TBevelColors
-{
+struct TBevelColors {
     TColor light;
     TColor dark;
 };

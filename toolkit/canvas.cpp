@@ -26,11 +26,14 @@ qint64 roundDiv(qint64 numerator, qint64 divisor)
 // An ellipse over pixel centres: the one inscribed in the rectangle
 // (left, top, right, bottom) covers the pixels whose centres lie within half
 // a pixel of the ideal curve through the outermost pixel centres.
-struct EllipseShape
-{
+struct EllipseShape {
     EllipseShape(int x1, int y1, int x2, int y2)
-        : top(y1), bottom(y2), cx((double(x1) + x2 - 1) / 2), cy((double(y1) + y2 - 1) / 2),
-          a((double(x2) - x1) / 2), b((double(y2) - y1) / 2)
+        : top(y1)
+        , bottom(y2)
+        , cx((double(x1) + x2 - 1) / 2)
+        , cy((double(y1) + y2 - 1) / 2)
+        , a((double(x2) - x1) / 2)
+        , b((double(y2) - y1) / 2)
     {
     }
 
@@ -59,8 +62,7 @@ struct EllipseShape
 // An ellipse cut by the chord from A in direction D: the part on the
 // counterclockwise side (to the left of A -> B on the screen), the pixels on
 // the chord itself included.
-struct ChordShape
-{
+struct ChordShape {
     EllipseShape ellipse;
     bool wholeEllipse = true;
     double ax = 0;
@@ -73,8 +75,8 @@ struct ChordShape
 // Where the ray from the centre of the rectangle through (px, py) meets the
 // inscribed ellipse, in pixel-centre coordinates. False for a ray of no
 // direction.
-bool arcPoint(const EllipseShape &e, int x1, int y1, int x2, int y2, int px, int py, double &x,
-              double &y)
+bool arcPoint(
+    const EllipseShape &e, int x1, int y1, int x2, int y2, int px, int py, double &x, double &y)
 {
     const double dx = px - (double(x1) + x2) / 2;
     const double dy = py - (double(y1) + y2) / 2;
@@ -99,7 +101,7 @@ TRect TCanvas::ClipRect() const
 {
     if (!m_image || m_image->depth() != 32)
         return {};
-    return {0, 0, m_image->width(), m_image->height()};
+    return { 0, 0, m_image->width(), m_image->height() };
 }
 
 QRgb TCanvas::pixel(int x, int y) const
@@ -156,8 +158,8 @@ void TCanvas::drawConvex(int top, int bottom, SpanFunction span, const void *sha
                 innerLeft = 1;
                 innerRight = 0;
             } else {
-                innerLeft = std::max({innerLeft, above.left, below.left});
-                innerRight = std::min({innerRight, above.right, below.right});
+                innerLeft = std::max({ innerLeft, above.left, below.left });
+                innerRight = std::min({ innerRight, above.right, below.right });
             }
             if (innerLeft > innerRight) {
                 hLine(y, current.left, current.right, penColor);
@@ -184,8 +186,8 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
             double left = 0;
             double right = 0;
             if (!e.row(y, left, right))
-                return Span{};
-            return Span{int(std::ceil(left - epsilon)), int(std::floor(right + epsilon))};
+                return Span {};
+            return Span { int(std::ceil(left - epsilon)), int(std::floor(right + epsilon)) };
         },
         &shape);
 }
@@ -194,7 +196,7 @@ void TCanvas::Chord(int x1, int y1, int x2, int y2, int startX, int startY, int 
 {
     if (x2 <= x1 || y2 <= y1)
         return;
-    ChordShape shape{EllipseShape(x1, y1, x2, y2)};
+    ChordShape shape { EllipseShape(x1, y1, x2, y2) };
     double bx = 0;
     double by = 0;
     if (arcPoint(shape.ellipse, x1, y1, x2, y2, startX, startY, shape.ax, shape.ay)
@@ -214,20 +216,20 @@ void TCanvas::Chord(int x1, int y1, int x2, int y2, int startX, int startY, int 
             double left = 0;
             double right = 0;
             if (!c.ellipse.row(y, left, right))
-                return Span{};
+                return Span {};
             if (!c.wholeEllipse) {
                 // Inside when dx * (y - ay) - dy * (x - ax) >= -tolerance.
                 const double rest = -c.tolerance - c.dx * (y - c.ay) - c.dy * c.ax;
                 if (std::abs(c.dy) < epsilon) {
                     if (rest > 0)
-                        return Span{};
+                        return Span {};
                 } else if (c.dy < 0) {
                     left = std::max(left, rest / -c.dy);
                 } else {
                     right = std::min(right, rest / -c.dy);
                 }
             }
-            return Span{int(std::ceil(left - epsilon)), int(std::floor(right + epsilon))};
+            return Span { int(std::ceil(left - epsilon)), int(std::floor(right + epsilon)) };
         },
         &shape);
 }
@@ -320,14 +322,14 @@ void TCanvas::Polygon(const QPoint *points, int count)
             if (y < upper.y() || y >= lower.y())
                 continue;
             crossings.append(upper.x()
-                             + (double(y) - upper.y()) * (double(lower.x()) - upper.x())
-                                     / (double(lower.y()) - upper.y()));
+                + (double(y) - upper.y()) * (double(lower.x()) - upper.x())
+                    / (double(lower.y()) - upper.y()));
         }
         std::sort(crossings.begin(), crossings.end());
         for (qsizetype i = 0; i + 1 < crossings.size(); i += 2) {
             const double left = std::max(std::ceil(crossings[i] - epsilon), double(clip.Left));
-            const double right =
-                    std::min(std::ceil(crossings[i + 1] - epsilon) - 1, double(clip.Right - 1));
+            const double right
+                = std::min(std::ceil(crossings[i + 1] - epsilon) - 1, double(clip.Right - 1));
             if (left <= right)
                 hLine(y, int(left), int(right), brushColor);
         }
@@ -347,23 +349,24 @@ void TCanvas::CopyRect(const TRect &destRect, const TCanvas &source, const TRect
         return;
     const int offsetX = sourceRect.Left - destRect.Left;
     const int offsetY = sourceRect.Top - destRect.Top;
-    const int left = std::max({destRect.Left, destClip.Left, sourceClip.Left - offsetX});
-    const int right = std::min(
-            {destRect.Left + width, destClip.Right, sourceClip.Right - offsetX});
-    const int top = std::max({destRect.Top, destClip.Top, sourceClip.Top - offsetY});
-    const int bottom = std::min(
-            {destRect.Top + height, destClip.Bottom, sourceClip.Bottom - offsetY});
+    const int left = std::max({ destRect.Left, destClip.Left, sourceClip.Left - offsetX });
+    const int right
+        = std::min({ destRect.Left + width, destClip.Right, sourceClip.Right - offsetX });
+    const int top = std::max({ destRect.Top, destClip.Top, sourceClip.Top - offsetY });
+    const int bottom
+        = std::min({ destRect.Top + height, destClip.Bottom, sourceClip.Bottom - offsetY });
     if (left >= right)
         return;
     for (int y = top; y < bottom; ++y) {
-        const QRgb *from =
-                reinterpret_cast<const QRgb *>(source.m_image->constScanLine(y + offsetY));
+        const QRgb *from
+            = reinterpret_cast<const QRgb *>(source.m_image->constScanLine(y + offsetY));
         QRgb *to = reinterpret_cast<QRgb *>(m_image->scanLine(y));
         std::memmove(to + left, from + left + offsetX, sizeof(QRgb) * size_t(right - left));
     }
 }
 
 TBitmap::TBitmap(int width, int height)
-    : m_image(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32), m_canvas(&m_image)
+    : m_image(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32)
+    , m_canvas(&m_image)
 {
 }

@@ -10,8 +10,7 @@
 // A rectangle as the toolkit's drawing calls take it: it covers columns Left
 // to Right - 1 and rows Top to Bottom - 1. One with Right <= Left or
 // Bottom <= Top is empty.
-struct TRect
-{
+struct TRect {
     int Left = 0;
     int Top = 0;
     int Right = 0;
@@ -21,20 +20,18 @@ struct TRect
     int height() const { return Bottom - Top; }
     bool isEmpty() const { return Right <= Left || Bottom <= Top; }
     // Moves every side d pixels inwards.
-    TRect shrunk(int d) const { return {Left + d, Top + d, Right - d, Bottom - d}; }
+    TRect shrunk(int d) const { return { Left + d, Top + d, Right - d, Bottom - d }; }
     friend bool operator==(const TRect &a, const TRect &b)
     {
         return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
     }
 };
 
-struct TPen
-{
+struct TPen {
     TColor Color = clBlack;
 };
 
-struct TBrush
-{
+struct TBrush {
     TColor Color = clWhite;
 };
 
@@ -44,10 +41,12 @@ struct TBrush
 // ellipses inscribed in their rectangle, outlines one pixel wide in the pen
 // colour and insides in the brush colour. Everything is clipped to the image;
 // the canvas never touches a pixel outside it. It does not own the image.
-class TCanvas
-{
+class TCanvas {
 public:
-    explicit TCanvas(QImage *image) : m_image(image) {}
+    explicit TCanvas(QImage *image)
+        : m_image(image)
+    {
+    }
 
     TPen &Pen() { return m_pen; }
     TBrush &Brush() { return m_brush; }
@@ -73,8 +72,7 @@ public:
     void CopyRect(const TRect &destRect, const TCanvas &source, const TRect &sourceRect);
 
 private:
-    struct Span
-    {
+    struct Span {
         int left = 0;
         int right = -1;
         bool isEmpty() const { return right < left; }
@@ -91,8 +89,7 @@ private:
 };
 
 // An off-screen image of its own, 32 bits a pixel, with a canvas onto it.
-class TBitmap
-{
+class TBitmap {
 public:
     TBitmap(int width, int height);
     TBitmap(const TBitmap &) = delete;

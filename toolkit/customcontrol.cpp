@@ -17,7 +17,10 @@ QAccessibleInterface *customControlAccessible(const QString &, QObject *object)
 
 } // namespace
 
-TCustomControl::TCustomControl(QWidget *owner) : QWidget(owner), m_canvas(&m_surface), m_hint(this)
+TCustomControl::TCustomControl(QWidget *owner)
+    : QWidget(owner)
+    , m_canvas(&m_surface)
+    , m_hint(this)
 {
     // The surface covers every pixel, so Qt need not clear behind it.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -29,7 +32,7 @@ TCustomControl::~TCustomControl() = default;
 QSize TCustomControl::deviceSize() const
 {
     const qreal scale = devicePixelRatioF();
-    return {qRound(width() * scale), qRound(height() * scale)};
+    return { qRound(width() * scale), qRound(height() * scale) };
 }
 
 void TCustomControl::ensureSurface()
@@ -59,7 +62,7 @@ TCanvas &TCustomControl::Canvas()
 TRect TCustomControl::ClientRect() const
 {
     const QSize pixels = deviceSize();
-    return {0, 0, pixels.width(), pixels.height()};
+    return { 0, 0, pixels.width(), pixels.height() };
 }
 
 void TCustomControl::Invalidate()
@@ -95,7 +98,7 @@ void TCustomControl::paintEvent(QPaintEvent *)
     painter.drawImage(QPointF(0, 0), m_surface);
 }
 
-void TCustomControl::MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+void TCustomControl::MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) { }
 
 void TCustomControl::mousePressEvent(QMouseEvent *event)
 {
@@ -118,7 +121,7 @@ void TCustomControl::mouseDoubleClickEvent(QMouseEvent *event)
 void TCustomControl::mouseReleaseEvent(QMouseEvent *event)
 {
     const bool click = m_clickPending && event->button() == Qt::LeftButton
-            && rect().contains(event->position().toPoint());
+        && rect().contains(event->position().toPoint());
     m_clickPending = false;
     if (click && m_onClick)
         RunGuarded([this] { m_onClick(this); });

@@ -24,8 +24,7 @@ class QAccessibleInterface;
 // Presses reach MouseDown(); a left press released inside fires OnClick.
 // Every call from the event loop into these handlers is guarded, so that a
 // failure reaches the application's error report and never unwinds through Qt.
-class TCustomControl : public QWidget
-{
+class TCustomControl : public QWidget {
     Q_OBJECT
 
 public:
@@ -64,7 +63,7 @@ public:
 
 protected:
     // Draws the control on Canvas(). The default draws nothing.
-    virtual void Paint() {}
+    virtual void Paint() { }
     // A mouse button went down at (x, y). The second press of a double click
     // comes here too. The default does nothing.
     virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);

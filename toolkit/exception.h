@@ -9,11 +9,11 @@
 // The one kind of failure the panel raises. Handlers never catch it: it ends
 // the handler at the failing step and reaches the operator through the
 // report hook.
-class Exception : public std::exception
-{
+class Exception : public std::exception {
 public:
     explicit Exception(QString message)
-        : m_message(std::move(message)), m_utf8(m_message.toUtf8())
+        : m_message(std::move(message))
+        , m_utf8(m_message.toUtf8())
     {
     }
 
@@ -45,8 +45,7 @@ void ReportCurrentException();
 
 // Every entry from the event loop into the panel's handlers goes through this,
 // so that no exception ever unwinds through Qt's own frames.
-template <typename Handler>
-void RunGuarded(Handler &&handler)
+template <typename Handler> void RunGuarded(Handler &&handler)
 {
     try {
         handler();

@@ -1,6 +1,7 @@
 #include "toolkit/label.h"
 
-TLabel::TLabel(QWidget *parent) : QLabel(parent)
+TLabel::TLabel(QWidget *parent)
+    : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     // The window's client area paints with the button role; a label's text

@@ -6,8 +6,7 @@
 
 // A text on the window. It sizes itself to its caption, growing to the right
 // and down from its top-left corner, and draws on its parent's background.
-class TLabel : public QLabel
-{
+class TLabel : public QLabel {
     Q_OBJECT
 
 public:

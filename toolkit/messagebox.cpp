@@ -19,8 +19,8 @@ void centreOnScreen(QWidget *box)
 
 } // namespace
 
-void ExecMessageBox(QMessageBox::Icon icon, const QString &caption, const QString &text,
-    BoxPlacement placement)
+void ExecMessageBox(
+    QMessageBox::Icon icon, const QString &caption, const QString &text, BoxPlacement placement)
 {
     QMessageBox box(icon, caption, text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);

@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QRadioButton>
 
-TRadioGroup::TRadioGroup(QWidget *parent) : QGroupBox(parent), m_group(new QButtonGroup(this))
+TRadioGroup::TRadioGroup(QWidget *parent)
+    : QGroupBox(parent)
+    , m_group(new QButtonGroup(this))
 {
     m_group->setExclusive(true);
 }
@@ -75,8 +77,8 @@ void TRadioGroup::arrangeButtons()
     for (int index = 0; index < radios.size(); ++index) {
         const int column = index / rows;
         const int row = index % rows;
-        m_group->button(index)->setGeometry(8 + column * columnWidth, top + row * rowHeight,
-                                            columnWidth, rowHeight);
+        m_group->button(index)->setGeometry(
+            8 + column * columnWidth, top + row * rowHeight, columnWidth, rowHeight);
     }
 }
 
@@ -98,7 +100,7 @@ void TRadioGroup::paintEvent(QPaintEvent *)
         return;
     const QRect captionArea(8, 0, metrics.horizontalAdvance(caption), metrics.height());
     painter.fillRect(captionArea, palette().color(backgroundRole()));
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                   QPalette::WindowText));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     painter.drawText(captionArea, Qt::AlignLeft | Qt::AlignVCenter, caption);
 }

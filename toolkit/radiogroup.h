@@ -8,8 +8,7 @@ class QRadioButton;
 
 // A captioned frame of radio buttons, one per item, laid out in Columns
 // columns under the caption. ItemIndex is the selected item, -1 for none.
-class TRadioGroup : public QGroupBox
-{
+class TRadioGroup : public QGroupBox {
     Q_OBJECT
 
 public:

@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
-TSpeedButton::TSpeedButton(QWidget *parent) : QAbstractButton(parent), m_hint(this)
+TSpeedButton::TSpeedButton(QWidget *parent)
+    : QAbstractButton(parent)
+    , m_hint(this)
 {
     setFocusPolicy(Qt::NoFocus);
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -65,6 +67,6 @@ void TSpeedButton::paintEvent(QPaintEvent *)
     // The picture sinks by one of its pixels while the button is held down.
     const int shift = isDown() ? multiple : 0;
     const QPointF at((device.width() - picture.width()) / 2 + shift,
-                     (device.height() - picture.height()) / 2 + shift);
+        (device.height() - picture.height()) / 2 + shift);
     painter.drawImage(at / scale, picture);
 }

@@ -13,8 +13,7 @@
 // the second, when there is one, for the disabled button) whose bottom-left
 // pixel colour is transparent. Its hint names it: a screen reader reads the
 // hint as the button's name and works it through its Press action.
-class TSpeedButton : public QAbstractButton
-{
+class TSpeedButton : public QAbstractButton {
     Q_OBJECT
 
 public:

@@ -18,13 +18,12 @@ inline constexpr char TemperatureCode = '+';
 // The one character that switches relay 1 to 4 on or off.
 char BoardCommand(int relay, bool on);
 
-struct Report
-{
+struct Report {
     enum class Kind { Temperature, Relay, Input };
 
     Kind kind;
     int number; // relay or input 1..4, or the temperature 0..255
-    bool on;    // relays and inputs only
+    bool on; // relays and inputs only
 
     friend bool operator==(const Report &a, const Report &b)
     {

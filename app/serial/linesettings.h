@@ -5,8 +5,7 @@
 
 // The line parameters of a settings text such as "9600,n,8,1": baud rate,
 // parity (n, e, o, m or s), data bits (5 to 8) and stop bits (1, 1.5 or 2).
-struct LineSettings
-{
+struct LineSettings {
     qint32 baudRate = 9600;
     QSerialPort::Parity parity = QSerialPort::NoParity;
     QSerialPort::DataBits dataBits = QSerialPort::Data8;

@@ -13,8 +13,7 @@ QByteArray DeviceNameForPort(int port);
 QString DevicePathForPort(int port);
 
 // What a device name stands for on this system.
-struct ResolvedDevice
-{
+struct ResolvedDevice {
     enum Status {
         Found, // `target` is the device, every symbolic link followed
         Missing, // no file by that name, or a link that points to nothing

@@ -24,7 +24,8 @@ bool mayReadAndWrite(const QString &path)
 
 } // namespace
 
-TMSComm::TMSComm(QObject *owner) : QObject(owner)
+TMSComm::TMSComm(QObject *owner)
+    : QObject(owner)
 {
     connect(&m_port, &QSerialPort::errorOccurred, this, &TMSComm::onPortError);
     connect(&m_port, &QIODevice::readyRead, this, &TMSComm::onReadyRead);
@@ -48,8 +49,8 @@ void TMSComm::refuseWithAdvice(const QString &what) const
 
 QString TMSComm::portLabel() const
 {
-    return SerialFailures::PortLabel(m_commPort, QFile::decodeName(m_deviceName),
-                                     QFile::decodeName(m_deviceTarget));
+    return SerialFailures::PortLabel(
+        m_commPort, QFile::decodeName(m_deviceName), QFile::decodeName(m_deviceTarget));
 }
 
 QString TMSComm::devicePath() const

@@ -31,8 +31,7 @@ struct ResolvedDevice;
 // Input waits in an InputQueue of at most InputLimit bytes. What arrives
 // while it is full is dropped, and the next use says so once for this
 // opening.
-class TMSComm : public QObject
-{
+class TMSComm : public QObject {
     Q_OBJECT
 
 public:

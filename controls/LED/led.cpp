@@ -6,7 +6,8 @@
 
 #include <climits>
 
-TLED::TLED(QWidget *owner) : TCustomControl(owner)
+TLED::TLED(QWidget *owner)
+    : TCustomControl(owner)
 {
     // Nothing may paint until the control is complete.
     setBeingCreated(true);
@@ -19,8 +20,8 @@ TLED::~TLED() = default;
 
 void TLED::updateBevelInset()
 {
-    m_bevelInset = (m_bevelOuter != bvNone ? m_bevelWidth : 0)
-            + (m_bevelInner != bvNone ? m_bevelWidth : 0);
+    m_bevelInset
+        = (m_bevelOuter != bvNone ? m_bevelWidth : 0) + (m_bevelInner != bvNone ? m_bevelWidth : 0);
 }
 
 void TLED::setBevelOuter(TBevelCut value)

@@ -24,8 +24,7 @@ using TOnChange = std::function<void(QObject *Sender, bool IsOn)>;
 // a write of LEDOn. BevelInset is always the total width of the bevels drawn.
 // A screen reader sees a check box, checked while LEDOn is set, and hears of
 // every change of LEDOn (TLEDAccessible).
-class TLED : public TCustomControl
-{
+class TLED : public TCustomControl {
     Q_OBJECT
 
 public:

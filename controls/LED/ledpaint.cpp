@@ -10,10 +10,11 @@ void Draw3DFrame(TCanvas &canvas, TRect &rect, TColor top, TColor bottom, int wi
         // there is nothing left to frame, but it still shrinks by width.
         if (rect.Left <= rect.Right && rect.Top <= rect.Bottom) {
             canvas.Pen().Color = top;
-            canvas.Polyline({{rect.Left, rect.Bottom}, {rect.Left, rect.Top}, {rect.Right, rect.Top}});
-            canvas.Pen().Color = bottom;
             canvas.Polyline(
-                    {{rect.Right, rect.Top}, {rect.Right, rect.Bottom}, {rect.Left - 1, rect.Bottom}});
+                { { rect.Left, rect.Bottom }, { rect.Left, rect.Top }, { rect.Right, rect.Top } });
+            canvas.Pen().Color = bottom;
+            canvas.Polyline({ { rect.Right, rect.Top }, { rect.Right, rect.Bottom },
+                { rect.Left - 1, rect.Bottom } });
         }
         rect = rect.shrunk(1);
     }
@@ -126,13 +127,17 @@ void TLED::Paint()
         const int midX = r.Left + r.width() / 2;
         const int midY = r.Top + r.height() / 2;
         if (m_ledType == ltLeft)
-            canvas.Polygon({{r.Left, midY}, {r.Right - 1, r.Top}, {r.Right - 1, r.Bottom}, {r.Left, midY}});
+            canvas.Polygon({ { r.Left, midY }, { r.Right - 1, r.Top }, { r.Right - 1, r.Bottom },
+                { r.Left, midY } });
         else if (m_ledType == ltRight)
-            canvas.Polygon({{r.Right, midY}, {r.Left, r.Top}, {r.Left, r.Bottom}, {r.Right, midY}});
+            canvas.Polygon(
+                { { r.Right, midY }, { r.Left, r.Top }, { r.Left, r.Bottom }, { r.Right, midY } });
         else if (m_ledType == ltUp)
-            canvas.Polygon({{midX, r.Top}, {r.Left, r.Bottom - 1}, {r.Right, r.Bottom - 1}, {midX, r.Top}});
+            canvas.Polygon({ { midX, r.Top }, { r.Left, r.Bottom - 1 }, { r.Right, r.Bottom - 1 },
+                { midX, r.Top } });
         else
-            canvas.Polygon({{midX, r.Bottom}, {r.Left, r.Top}, {r.Right, r.Top}, {midX, r.Bottom}});
+            canvas.Polygon(
+                { { midX, r.Bottom }, { r.Left, r.Top }, { r.Right, r.Top }, { midX, r.Bottom } });
         break;
     }
     }

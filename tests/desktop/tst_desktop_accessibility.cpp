@@ -17,8 +17,7 @@ using namespace Qt::StringLiterals;
 // "wayland", a native Wayland client of a headless Weston, where a screen
 // reader has no other way in (no client sees another's windows or can send
 // it input).
-class tst_DesktopAccessibility : public QObject
-{
+class tst_DesktopAccessibility : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -47,7 +46,8 @@ void tst_DesktopAccessibility::initTestCase()
         m_session = std::make_unique<XSession>();
     else if (desktop == u"wayland")
         m_session = std::make_unique<WestonSession>(1);
-    QVERIFY2(m_session, qPrintable(u"TERVANE_DESKTOP is \"%1\", not x11 or wayland"_s.arg(desktop)));
+    QVERIFY2(
+        m_session, qPrintable(u"TERVANE_DESKTOP is \"%1\", not x11 or wayland"_s.arg(desktop)));
     QVERIFY2(m_session->isValid(), qPrintable(desktop + u": the session did not start"_s));
     m_access = std::make_unique<AccessibilitySession>(m_session->environment());
     QVERIFY2(m_access->isValid(), qPrintable(m_access->errorString()));

@@ -89,7 +89,7 @@ QString lockFileOf(const QString &device)
 {
     QString name = device.mid(5);
     name.replace(u'/', u'_');
-    for (const QString &folder : {u"/var/lock"_s, u"/run/lock"_s, u"/tmp"_s}) {
+    for (const QString &folder : { u"/var/lock"_s, u"/run/lock"_s, u"/tmp"_s }) {
         if (QFileInfo(folder).isDir())
             return folder + u"/LCK.."_s + name;
     }

@@ -20,8 +20,7 @@ const QRect statusText(64, 288, 78, 13);
 
 } // namespace
 
-class tst_E2eWindow : public QObject
-{
+class tst_E2eWindow : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -86,11 +85,10 @@ void tst_E2eWindow::connectedPanelClosesOnACloseRequest()
     m_session->click(window, com1Radio);
     m_session->click(window, connectButton);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_board->lockFilePath()), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(
-            countPixels(m_session->screenshot(window), statusText.adjusted(0, 0, 40, 0),
-                        qRgb(0, 255, 0))
-                    > 10,
-            5000);
+    QTRY_VERIFY_WITH_TIMEOUT(countPixels(m_session->screenshot(window),
+                                 statusText.adjusted(0, 0, 40, 0), qRgb(0, 255, 0))
+            > 10,
+        5000);
 
     QVERIFY(m_session->requestClose(window));
     QVERIFY(m_panel->waitForFinished(10000));

@@ -259,8 +259,7 @@ void tst_E2eWindowManagers::minimisedPanelKeepsPolling()
         return;
     QCOMPARE(countPixels(m_session->screenshot(m_window), relay1Label, lime), 0);
 
-    m_session->run(
-        u"xdotool"_s, { u"windowminimize"_s, u"--sync"_s, QString::number(m_window) });
+    m_session->run(u"xdotool"_s, { u"windowminimize"_s, u"--sync"_s, QString::number(m_window) });
     const auto minimised = [this] {
         return m_session->windowProperty(m_window, u"_NET_WM_STATE"_s)
             .contains(u"_NET_WM_STATE_HIDDEN"_s);

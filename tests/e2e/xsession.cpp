@@ -31,7 +31,8 @@ QList<quint32> windowIds(const QString &xdotoolOutput)
 
 } // namespace
 
-XSession::XSession(QSize screenSize) : m_screenSize(screenSize)
+XSession::XSession(QSize screenSize)
+    : m_screenSize(screenSize)
 {
     QTemporaryDir runtimeDir(QDir::temp().filePath(u"tervane-e2e-XXXXXX"_s));
     runtimeDir.setAutoRemove(false);
@@ -69,13 +70,15 @@ QString XSession::startServer()
     // leaves, dropping the root window's properties and any client that
     // connects during the reset.
     const QString screen = u"%1x%2x24"_s.arg(m_screenSize.width()).arg(m_screenSize.height());
-    m_server->start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-noreset"_s, u"-screen"_s, u"0"_s,
-                                 screen, u"-nolisten"_s, u"tcp"_s});
+    m_server->start(u"Xvfb"_s,
+        { u"-displayfd"_s, u"1"_s, u"-noreset"_s, u"-screen"_s, u"0"_s, screen, u"-nolisten"_s,
+            u"tcp"_s });
     if (!m_server->waitForStarted(5000))
         return QString();
     QByteArray output;
     QDeadlineTimer deadline(30000);
-    while (!output.contains('\n') && !deadline.hasExpired() && m_server->state() == QProcess::Running) {
+    while (!output.contains('\n') && !deadline.hasExpired()
+        && m_server->state() == QProcess::Running) {
         m_server->waitForReadyRead(100);
         output += m_server->readAllStandardOutput();
     }
@@ -119,17 +122,16 @@ bool XSession::setRootProperty(const char *name, const QByteArray &value) const
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
     if (atom == XCB_ATOM_NONE || !screen)
         return false;
-    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, screen->root, atom, XCB_ATOM_STRING,
-                        8, uint32_t(value.size()), value.constData());
-    xcb_get_property_reply_t *property = xcb_get_property_reply(
-            m_connection,
-            xcb_get_property(m_connection, 0, screen->root, atom, XCB_ATOM_STRING, 0,
-                             uint32_t(value.size())),
-            nullptr);
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, screen->root, atom, XCB_ATOM_STRING, 8,
+        uint32_t(value.size()), value.constData());
+    xcb_get_property_reply_t *property = xcb_get_property_reply(m_connection,
+        xcb_get_property(
+            m_connection, 0, screen->root, atom, XCB_ATOM_STRING, 0, uint32_t(value.size())),
+        nullptr);
     const bool readBack = property
-            && QByteArray(static_cast<const char *>(xcb_get_property_value(property)),
-                          xcb_get_property_value_length(property))
-                    == value;
+        && QByteArray(static_cast<const char *>(xcb_get_property_value(property)),
+               xcb_get_property_value_length(property))
+            == value;
     std::free(property);
     return readBack;
 }
@@ -218,9 +220,9 @@ quint32 XSession::waitForWindow(const QString &title, int timeoutMs) const
     QDeadlineTimer deadline(timeoutMs);
     const QString pattern = u"^"_s + QRegularExpression::escape(title) + u"$"_s;
     while (!deadline.hasExpired()) {
-        const QStringList ids = run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s,
-                                                    pattern})
-                                        .split(u'\n', Qt::SkipEmptyParts);
+        const QStringList ids
+            = run(u"xdotool"_s, { u"search"_s, u"--onlyvisible"_s, u"--name"_s, pattern })
+                  .split(u'\n', Qt::SkipEmptyParts);
         if (!ids.isEmpty())
             return ids.constLast().toUInt();
         QThread::msleep(50);
@@ -258,28 +260,27 @@ void XSession::typeTab(qint64 pid, const QString &title) const
 QList<quint32> XSession::shownWindowsOf(qint64 pid, const QString &title) const
 {
     const QString pattern = u"^"_s + QRegularExpression::escape(title) + u"$"_s;
-    return windowIds(run(u"xdotool"_s, {u"search"_s, u"--all"_s, u"--onlyvisible"_s, u"--pid"_s,
-                                         QString::number(pid), u"--name"_s, pattern}));
+    return windowIds(run(u"xdotool"_s,
+        { u"search"_s, u"--all"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid),
+            u"--name"_s, pattern }));
 }
 
 QList<quint32> XSession::visibleWindows(const QString &title) const
 {
     const QString pattern = u"^"_s + QRegularExpression::escape(title) + u"$"_s;
-    return windowIds(
-            run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, pattern}));
+    return windowIds(run(u"xdotool"_s, { u"search"_s, u"--onlyvisible"_s, u"--name"_s, pattern }));
 }
 
 QList<quint32> XSession::visibleWindowsOf(qint64 pid) const
 {
-    return windowIds(run(u"xdotool"_s,
-                         {u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid)}));
+    return windowIds(
+        run(u"xdotool"_s, { u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid) }));
 }
 
 QString XSession::windowProperty(quint32 window, const QString &name) const
 {
     // xprop prints "NAME(TYPE) = value" or "NAME:  not found."
-    const QString output =
-            run(u"xprop"_s, {u"-id"_s, QString::number(window), name}).trimmed();
+    const QString output = run(u"xprop"_s, { u"-id"_s, QString::number(window), name }).trimmed();
     const int equals = output.indexOf(u" = "_s);
     return equals < 0 ? QString() : output.mid(equals + 3);
 }
@@ -307,24 +308,25 @@ QRect XSession::windowGeometry(quint32 window) const
 
 void XSession::moveMouse(quint32 window, QPoint clientPosition) const
 {
-    run(u"xdotool"_s, {u"mousemove"_s, u"--sync"_s, u"--window"_s, QString::number(window),
-                        QString::number(clientPosition.x()), QString::number(clientPosition.y())});
+    run(u"xdotool"_s,
+        { u"mousemove"_s, u"--sync"_s, u"--window"_s, QString::number(window),
+            QString::number(clientPosition.x()), QString::number(clientPosition.y()) });
 }
 
 void XSession::click(quint32 window, QPoint clientPosition) const
 {
     moveMouse(window, clientPosition);
-    run(u"xdotool"_s, {u"click"_s, u"1"_s});
+    run(u"xdotool"_s, { u"click"_s, u"1"_s });
 }
 
 void XSession::movePointerToCorner() const
 {
-    run(u"xdotool"_s, {u"mousemove"_s, u"--sync"_s, u"0"_s, u"0"_s});
+    run(u"xdotool"_s, { u"mousemove"_s, u"--sync"_s, u"0"_s, u"0"_s });
 }
 
 void XSession::focus(quint32 window) const
 {
-    run(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, QString::number(window)});
+    run(u"xdotool"_s, { u"windowfocus"_s, u"--sync"_s, QString::number(window) });
 }
 
 void XSession::pressKey(quint32 window, const QString &key) const
@@ -332,14 +334,14 @@ void XSession::pressKey(quint32 window, const QString &key) const
     // A key sent to a window with XSendEvent is marked synthetic, so focus
     // the window and type through XTEST instead.
     focus(window);
-    run(u"xdotool"_s, {u"key"_s, key});
+    run(u"xdotool"_s, { u"key"_s, key });
 }
 
 QImage XSession::screenshot(quint32 window) const
 {
     QProcess process;
     process.setProcessEnvironment(environment());
-    process.start(u"import"_s, {u"-window"_s, QString::number(window), u"png:-"_s});
+    process.start(u"import"_s, { u"-window"_s, QString::number(window), u"png:-"_s });
     process.waitForFinished(15000);
     // import writes a palette image when few colours are shown: compare
     // pixels, not formats.
@@ -351,15 +353,15 @@ bool XSession::requestClose(quint32 window) const
 {
     if (!m_connection)
         return false;
-    xcb_client_message_event_t message{};
+    xcb_client_message_event_t message {};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
     message.type = InternX11Atom(m_connection, "WM_PROTOCOLS");
     message.data.data32[0] = InternX11Atom(m_connection, "WM_DELETE_WINDOW");
     message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char *>(&message));
+    xcb_send_event(
+        m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
     // A round trip: the server has handled the request when the answer
     // comes. (A client that disconnects right after a request may have it
     // dropped: Xvfb then loses the close request now and then.)

@@ -26,8 +26,7 @@ struct xcb_connection_t;
 // started in the session (through environment(), by the bus or by the window
 // manager) carries the session's mark in its environment, and all of them
 // have ended when the session ends.
-class XSession : public DesktopSession
-{
+class XSession : public DesktopSession {
 public:
     // A screen large enough for the panel at the display scales tried.
     explicit XSession(QSize screenSize = QSize(1280, 1024));

@@ -231,8 +231,8 @@ void tst_BoardSim::scriptedRun()
         file.write(script);
     }
 
-    Simulator simulator({ u"--quiet"_s, u"--script"_s, onStdin ? u"-"_s : scriptPath,
-        u"--record"_s, recordPath });
+    Simulator simulator(
+        { u"--quiet"_s, u"--script"_s, onStdin ? u"-"_s : scriptPath, u"--record"_s, recordPath });
     if (onStdin) {
         simulator.process().write(script);
         simulator.process().closeWriteChannel();
@@ -371,8 +371,8 @@ void tst_BoardSim::reopenedDeviceGetsNoStaleBytes()
     QFETCH(int, replyDelayMs);
     QFETCH(int, heldOpenMs);
 
-    Simulator simulator({ u"--quiet"_s, u"--input-interval"_s, u"0"_s, u"--temp-interval"_s,
-        u"0"_s, u"--reply-delay"_s, QString::number(replyDelayMs) });
+    Simulator simulator({ u"--quiet"_s, u"--input-interval"_s, u"0"_s, u"--temp-interval"_s, u"0"_s,
+        u"--reply-delay"_s, QString::number(replyDelayMs) });
     const QString path = simulator.readLine();
     {
         Device device(path);

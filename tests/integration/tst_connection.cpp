@@ -40,8 +40,7 @@ void perform(TForm1 &form, const QString &step)
 
 } // namespace
 
-class tst_Connection : public QObject
-{
+class tst_Connection : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -87,47 +86,46 @@ void tst_Connection::session_data()
           u"plugged in, or set TERVANE_COM3 to its device.\n"_s.arg(missingDevice)
         + SerialDevicesAdvice(3, SerialDevicesHere()) + u'.';
 
-    QTest::newRow("start-up state") << QStringList() << QStringList() << u"Disconnected"_s
-                                    << clRed << 0 << 0;
+    QTest::newRow("start-up state")
+        << QStringList() << QStringList() << u"Disconnected"_s << clRed << 0 << 0;
     QTest::newRow("connect with None only asks for a port")
-            << QStringList{u"connect"_s} << QStringList{notice + u"Please Select Com Port"_s}
-            << u"Disconnected"_s << clRed << 0 << 0;
-    QTest::newRow("connect Com1") << QStringList{u"select 1"_s, u"connect"_s} << QStringList()
+        << QStringList { u"connect"_s } << QStringList { notice + u"Please Select Com Port"_s }
+        << u"Disconnected"_s << clRed << 0 << 0;
+    QTest::newRow("connect Com1") << QStringList { u"select 1"_s, u"connect"_s } << QStringList()
                                   << u"Connected: Com1"_s << clLime << 1 << 1;
-    QTest::newRow("connect Com2") << QStringList{u"select 2"_s, u"connect"_s} << QStringList()
+    QTest::newRow("connect Com2") << QStringList { u"select 2"_s, u"connect"_s } << QStringList()
                                   << u"Connected: Com2"_s << clLime << 2 << 2;
-    QTest::newRow("connect Com4") << QStringList{u"select 4"_s, u"connect"_s} << QStringList()
+    QTest::newRow("connect Com4") << QStringList { u"select 4"_s, u"connect"_s } << QStringList()
                                   << u"Connected: Com4"_s << clLime << 4 << 4;
     QTest::newRow("connect twice on the same port")
-            << QStringList{u"select 1"_s, u"connect"_s, u"connect"_s}
-            << QStringList{notice + u"Port Already Open"_s} << u"Connected: Com1"_s << clLime
-            << 1 << 1;
+        << QStringList { u"select 1"_s, u"connect"_s, u"connect"_s }
+        << QStringList { notice + u"Port Already Open"_s } << u"Connected: Com1"_s << clLime << 1
+        << 1;
     QTest::newRow("another port while connected: Com1 stays")
-            << QStringList{u"select 1"_s, u"connect"_s, u"select 2"_s, u"connect"_s}
-            << QStringList{notice + u"Port Already Open"_s} << u"Connected: Com1"_s << clLime
-            << 2 << 1;
+        << QStringList { u"select 1"_s, u"connect"_s, u"select 2"_s, u"connect"_s }
+        << QStringList { notice + u"Port Already Open"_s } << u"Connected: Com1"_s << clLime << 2
+        << 1;
     QTest::newRow("None while connected: the port stays open")
-            << QStringList{u"select 1"_s, u"connect"_s, u"select 0"_s, u"connect"_s}
-            << QStringList{notice + u"Please Select Com Port"_s} << u"Connected: Com1"_s
-            << clLime << 0 << 1;
-    QTest::newRow("disconnect") << QStringList{u"select 1"_s, u"connect"_s, u"disconnect"_s}
+        << QStringList { u"select 1"_s, u"connect"_s, u"select 0"_s, u"connect"_s }
+        << QStringList { notice + u"Please Select Com Port"_s } << u"Connected: Com1"_s << clLime
+        << 0 << 1;
+    QTest::newRow("disconnect") << QStringList { u"select 1"_s, u"connect"_s, u"disconnect"_s }
                                 << QStringList() << u"Disconnected"_s << clRed << 0 << 0;
     QTest::newRow("disconnect with no port open")
-            << QStringList{u"select 2"_s, u"disconnect"_s} << QStringList()
-            << u"Disconnected"_s << clRed << 0 << 0;
+        << QStringList { u"select 2"_s, u"disconnect"_s } << QStringList() << u"Disconnected"_s
+        << clRed << 0 << 0;
     QTest::newRow("after disconnect another port opens")
-            << QStringList{u"select 1"_s, u"connect"_s, u"disconnect"_s, u"select 2"_s,
-                           u"connect"_s}
-            << QStringList() << u"Connected: Com2"_s << clLime << 2 << 2;
+        << QStringList { u"select 1"_s, u"connect"_s, u"disconnect"_s, u"select 2"_s, u"connect"_s }
+        << QStringList() << u"Connected: Com2"_s << clLime << 2 << 2;
     QTest::newRow("a port that cannot open: report, selection kept")
-            << QStringList{u"select 3"_s, u"connect"_s} << QStringList{missing}
-            << u"Disconnected"_s << clRed << 3 << 0;
+        << QStringList { u"select 3"_s, u"connect"_s } << QStringList { missing }
+        << u"Disconnected"_s << clRed << 3 << 0;
     QTest::newRow("a second attempt runs the whole sequence again")
-            << QStringList{u"select 3"_s, u"connect"_s, u"connect"_s}
-            << QStringList{missing, missing} << u"Disconnected"_s << clRed << 3 << 0;
+        << QStringList { u"select 3"_s, u"connect"_s, u"connect"_s }
+        << QStringList { missing, missing } << u"Disconnected"_s << clRed << 3 << 0;
     QTest::newRow("a failed port, then a good one")
-            << QStringList{u"select 3"_s, u"connect"_s, u"select 4"_s, u"connect"_s}
-            << QStringList{missing} << u"Connected: Com4"_s << clLime << 4 << 4;
+        << QStringList { u"select 3"_s, u"connect"_s, u"select 4"_s, u"connect"_s }
+        << QStringList { missing } << u"Connected: Com4"_s << clLime << 4 << 4;
 }
 
 void tst_Connection::session()
@@ -169,7 +167,7 @@ void tst_Connection::session()
         QVERIFY(form.MSComm1->RTSEnable());
     }
     // Connecting and disconnecting never send anything to the board.
-    for (PtyBoard *board : {m_com1.get(), m_com2.get(), m_com4.get()})
+    for (PtyBoard *board : { m_com1.get(), m_com2.get(), m_com4.get() })
         QCOMPARE(board->received(0, 20), QByteArray());
 }
 
@@ -242,10 +240,10 @@ void tst_Connection::vanishedDeviceShowsDisconnectedAtOnce_data()
     QTest::newRow("Com1 still selected: one Connect opens it again")
         << QStringList() << 1 << u"Connected: Com1"_s << clLime << QStringList();
     QTest::newRow("Com2 chosen meanwhile: Connect opens Com2")
-        << QStringList{u"select 2"_s} << 2 << u"Connected: Com2"_s << clLime << QStringList();
+        << QStringList { u"select 2"_s } << 2 << u"Connected: Com2"_s << clLime << QStringList();
     QTest::newRow("None chosen meanwhile: Connect asks for a port")
-        << QStringList{u"select 0"_s} << 0 << u"Disconnected"_s << clRed
-        << QStringList{u"Please Select Com Port"_s};
+        << QStringList { u"select 0"_s } << 0 << u"Disconnected"_s << clRed
+        << QStringList { u"Please Select Com Port"_s };
 }
 
 void tst_Connection::vanishedDeviceShowsDisconnectedAtOnce()
@@ -279,7 +277,7 @@ void tst_Connection::vanishedDeviceShowsDisconnectedAtOnce()
         + u") is gone: the device was removed or closed; connect again when it is back."_s;
     QTRY_COMPARE(watcher.count(), 1);
     QCOMPARE(watcher.boxes().at(0).icon, QMessageBox::Critical);
-    QCOMPARE(watcher.texts(), QStringList{gone});
+    QCOMPARE(watcher.texts(), QStringList { gone });
     QTest::qWait(100);
     QCOMPARE(watcher.count(), 1);
     QCOMPARE(form.Statelbl->Caption(), u"Disconnected"_s);
@@ -287,13 +285,12 @@ void tst_Connection::vanishedDeviceShowsDisconnectedAtOnce()
     m_com1 = std::make_unique<PtyBoard>();
     qputenv("TERVANE_COM1", m_com1->path().toLocal8Bit());
     perform(form, u"connect"_s);
-    QCOMPARE(watcher.texts(), QStringList{gone} + noticesAfterConnect);
+    QCOMPARE(watcher.texts(), QStringList { gone } + noticesAfterConnect);
     QCOMPARE(form.Statelbl->Caption(), statusAfterConnect);
     QCOMPARE(form.Statelbl->FontColor(), colorAfterConnect);
     QCOMPARE(form.MSComm1->PortOpen(), selected != 0);
     QCOMPARE(form.ComSetRadio->ItemIndex(), selected);
 }
-
 
 int main(int argc, char **argv)
 {

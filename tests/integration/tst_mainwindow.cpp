@@ -16,8 +16,7 @@
 
 using namespace Qt::StringLiterals;
 
-class tst_MainWindow : public QObject
-{
+class tst_MainWindow : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -37,7 +36,8 @@ private Q_SLOTS:
 
 void tst_MainWindow::init()
 {
-    QTest::failOnWarning(QRegularExpression(u"^(?!This plugin does not support propagateSizeHints).*"_s));
+    QTest::failOnWarning(
+        QRegularExpression(u"^(?!This plugin does not support propagateSizeHints).*"_s));
 }
 
 void tst_MainWindow::windowFrame()
@@ -100,8 +100,7 @@ void tst_MainWindow::labelTexts_data()
                             << false;
     QTest::newRow("Statelbl") << u"Statelbl"_s << QPoint(64, 288) << u"Disconnected"_s << clRed
                               << 11 << false;
-    QTest::newRow("Tmplbl") << u"Tmplbl"_s << QPoint(192, 64) << u"Temp:"_s << clBlue << 19
-                            << true;
+    QTest::newRow("Tmplbl") << u"Tmplbl"_s << QPoint(192, 64) << u"Temp:"_s << clBlue << 19 << true;
     QTest::newRow("R1lbl") << u"R1lbl"_s << QPoint(96, 104) << u"Relay1 Off"_s << clRed << 11
                            << false;
     QTest::newRow("R2lbl") << u"R2lbl"_s << QPoint(176, 104) << u"Relay2 Off"_s << clRed << 11
@@ -111,9 +110,8 @@ void tst_MainWindow::labelTexts_data()
     QTest::newRow("R4lbl") << u"R4lbl"_s << QPoint(336, 104) << u"Relay4 Off"_s << clRed << 11
                            << false;
     QTest::newRow("Label3: 12, 12 and 10 blanks")
-            << u"Label3"_s << QPoint(104, 176)
-            << u"Input1            Input2            Input3          Input4"_s << clNavy << 11
-            << false;
+        << u"Label3"_s << QPoint(104, 176)
+        << u"Input1            Input2            Input3          Input4"_s << clNavy << 11 << false;
 }
 
 void tst_MainWindow::labelTexts()
@@ -153,7 +151,8 @@ void tst_MainWindow::radioGroupItemsInOneRow()
     form.show();
     TRadioGroup *group = form.ComSetRadio;
     QCOMPARE(group->title(), u" Communication Port Setting "_s);
-    QCOMPARE(group->Items(), (QStringList{u"None"_s, u"Com1"_s, u"Com2"_s, u"Com3"_s, u"Com4"_s}));
+    QCOMPARE(
+        group->Items(), (QStringList { u"None"_s, u"Com1"_s, u"Com2"_s, u"Com3"_s, u"Com4"_s }));
     QCOMPARE(group->ItemIndex(), 0);
     for (int index = 0; index < 5; ++index) {
         const QRadioButton *radio = group->button(index);
@@ -168,13 +167,18 @@ void tst_MainWindow::radioGroupItemsInOneRow()
 void tst_MainWindow::speedButtonsShowHintsAndPictures()
 {
     TForm1 form;
-    const QList<QPair<TSpeedButton *, QString>> buttons{
-        {form.Connectbtn, u"Connect"_s},     {form.DisConbtn, u"Disconnect"_s},
-        {form.Exitbtn, u"Exit"_s},           {form.R1Onbtn, u"On Relay1"_s},
-        {form.R1Offbtn, u"Off Relay1"_s},    {form.R2Onbtn, u"On Relay2"_s},
-        {form.R2Offbtn, u"Off Relay2"_s},    {form.R3Onbtn, u"On Relay3"_s},
-        {form.R3Offbtn, u"Off Relay3"_s},    {form.R4Onbtn, u"On Relay4"_s},
-        {form.R4Offbtn, u"Off Relay4"_s},
+    const QList<QPair<TSpeedButton *, QString>> buttons {
+        { form.Connectbtn, u"Connect"_s },
+        { form.DisConbtn, u"Disconnect"_s },
+        { form.Exitbtn, u"Exit"_s },
+        { form.R1Onbtn, u"On Relay1"_s },
+        { form.R1Offbtn, u"Off Relay1"_s },
+        { form.R2Onbtn, u"On Relay2"_s },
+        { form.R2Offbtn, u"Off Relay2"_s },
+        { form.R3Onbtn, u"On Relay3"_s },
+        { form.R3Offbtn, u"Off Relay3"_s },
+        { form.R4Onbtn, u"On Relay4"_s },
+        { form.R4Offbtn, u"Off Relay4"_s },
     };
     QCOMPARE(form.client()->findChildren<TSpeedButton *>().size(), buttons.size());
     for (const auto &[button, hint] : buttons) {
@@ -232,10 +236,12 @@ void tst_MainWindow::smallWindowScrollsAndOnlyTopBevelFollowsWidth()
     QVERIFY(form.scrollArea()->verticalScrollBar()->isVisible());
     QCOMPARE(form.Exitbtn->geometry(), QRect(480, 8, 25, 33));
     // Scrolling reaches the far corner of the status bevel.
-    form.scrollArea()->horizontalScrollBar()->setValue(form.scrollArea()->horizontalScrollBar()->maximum());
-    form.scrollArea()->verticalScrollBar()->setValue(form.scrollArea()->verticalScrollBar()->maximum());
+    form.scrollArea()->horizontalScrollBar()->setValue(
+        form.scrollArea()->horizontalScrollBar()->maximum());
+    form.scrollArea()->verticalScrollBar()->setValue(
+        form.scrollArea()->verticalScrollBar()->maximum());
     const QRect visible(form.client()->mapFrom(form.scrollArea()->viewport(), QPoint(0, 0)),
-                        form.scrollArea()->viewport()->size());
+        form.scrollArea()->viewport()->size());
     QVERIFY(visible.contains(form.Bevel2->geometry().bottomRight()));
 
     form.resize(700, 400);

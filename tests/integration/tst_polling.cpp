@@ -10,9 +10,9 @@
 #include "toolkit/timer.h"
 
 #include <QRadioButton>
-#include <QThread>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <cerrno>
@@ -40,19 +40,18 @@ namespace {
 QString display(const TForm1 &form)
 {
     QStringList relays;
-    for (const TLabel *label : {form.R1lbl, form.R2lbl, form.R3lbl, form.R4lbl}) {
+    for (const TLabel *label : { form.R1lbl, form.R2lbl, form.R3lbl, form.R4lbl }) {
         const bool on = label->Caption().endsWith(u" On");
         const bool colourMatches = label->FontColor() == (on ? clLime : clRed);
         relays << label->Caption() + (colourMatches ? QString() : u"!"_s);
     }
     QString leds;
-    for (const TLED *led : {form.LED1, form.LED2, form.LED3, form.LED4})
+    for (const TLED *led : { form.LED1, form.LED2, form.LED3, form.LED4 })
         leds += led->LEDOn() ? u'*' : u'o';
     return form.Tmplbl->Caption() + u" | "_s + relays.join(u", "_s) + u" | "_s + leds;
 }
 
-const QString startDisplay =
-        u"Temp: | Relay1 Off, Relay2 Off, Relay3 Off, Relay4 Off | oooo"_s;
+const QString startDisplay = u"Temp: | Relay1 Off, Relay2 Off, Relay3 Off, Relay4 Off | oooo"_s;
 
 QByteArray bytesOf(const QString &hex)
 {
@@ -183,8 +182,7 @@ public:
     {
         for (int i = 0; i < processes; ++i)
             start([] {
-                for (volatile unsigned long n = 0;; n = n + 1) {
-                }
+                for (volatile unsigned long n = 0;; n = n + 1) { }
             });
     }
 
@@ -198,8 +196,7 @@ public:
     }
 
 private:
-    template <typename Body>
-    void start(Body body)
+    template <typename Body> void start(Body body)
     {
         const pid_t child = ::fork();
         if (child == 0) {
@@ -216,8 +213,7 @@ private:
 
 } // namespace
 
-class tst_Polling : public QObject
-{
+class tst_Polling : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -245,7 +241,7 @@ private:
 void tst_Polling::init()
 {
     QTest::failOnWarning(
-            QRegularExpression(u"^(?!This plugin does not support propagateSizeHints).*"_s));
+        QRegularExpression(u"^(?!This plugin does not support propagateSizeHints).*"_s));
     m_board = std::make_unique<PtyBoard>();
     qputenv("TERVANE_COM1", m_board->path().toLocal8Bit());
 }
@@ -270,75 +266,65 @@ void tst_Polling::ticks_data()
 
     const auto relays = [](const char *one, const char *two, const char *three, const char *four) {
         return u"Relay1 %1, Relay2 %2, Relay3 %3, Relay4 %4"_s.arg(
-                QLatin1String(one), QLatin1String(two), QLatin1String(three), QLatin1String(four));
+            QLatin1String(one), QLatin1String(two), QLatin1String(three), QLatin1String(four));
     };
     const QString allOff = relays("Off", "Off", "Off", "Off");
 
-    QTest::newRow("nothing waiting") << QStringList{u"tick"_s, u"tick"_s} << startDisplay;
-    QTest::newRow("temperature 25") << QStringList{u"send 2b19"_s, u"tick"_s}
-                                    << u"Temp: 25 | "_s + allOff + u" | oooo"_s;
-    QTest::newRow("temperature 255") << QStringList{u"send 2bff"_s, u"tick"_s}
-                                     << u"Temp: 255 | "_s + allOff + u" | oooo"_s;
-    QTest::newRow("temperature 0") << QStringList{u"send 2b00"_s, u"tick"_s}
-                                   << u"Temp: 0 | "_s + allOff + u" | oooo"_s;
-    QTest::newRow("+ alone is 0") << QStringList{u"send 2b"_s, u"tick"_s}
+    QTest::newRow("nothing waiting") << QStringList { u"tick"_s, u"tick"_s } << startDisplay;
+    QTest::newRow("temperature 25")
+        << QStringList { u"send 2b19"_s, u"tick"_s } << u"Temp: 25 | "_s + allOff + u" | oooo"_s;
+    QTest::newRow("temperature 255")
+        << QStringList { u"send 2bff"_s, u"tick"_s } << u"Temp: 255 | "_s + allOff + u" | oooo"_s;
+    QTest::newRow("temperature 0")
+        << QStringList { u"send 2b00"_s, u"tick"_s } << u"Temp: 0 | "_s + allOff + u" | oooo"_s;
+    QTest::newRow("+ alone is 0") << QStringList { u"send 2b"_s, u"tick"_s }
                                   << u"Temp: 0 | "_s + allOff + u" | oooo"_s;
-    QTest::newRow("each relay on")
-            << QStringList{u"send 31"_s, u"tick"_s, u"send 32"_s, u"tick"_s, u"send 33"_s,
-                           u"tick"_s, u"send 34"_s, u"tick"_s}
-            << u"Temp: | "_s + relays("On", "On", "On", "On") + u" | oooo"_s;
-    QTest::newRow("each relay on, then off")
-            << QStringList{u"send 31"_s, u"tick"_s, u"send 32"_s, u"tick"_s, u"send 33"_s,
-                           u"tick"_s, u"send 34"_s, u"tick"_s, u"send 35"_s, u"tick"_s,
-                           u"send 36"_s, u"tick"_s, u"send 37"_s, u"tick"_s, u"send 38"_s,
-                           u"tick"_s}
-            << startDisplay;
+    QTest::newRow("each relay on") << QStringList { u"send 31"_s, u"tick"_s, u"send 32"_s,
+        u"tick"_s, u"send 33"_s, u"tick"_s, u"send 34"_s, u"tick"_s }
+                                   << u"Temp: | "_s + relays("On", "On", "On", "On") + u" | oooo"_s;
+    QTest::newRow("each relay on, then off") << QStringList { u"send 31"_s, u"tick"_s, u"send 32"_s,
+        u"tick"_s, u"send 33"_s, u"tick"_s, u"send 34"_s, u"tick"_s, u"send 35"_s, u"tick"_s,
+        u"send 36"_s, u"tick"_s, u"send 37"_s, u"tick"_s, u"send 38"_s, u"tick"_s }
+                                             << startDisplay;
     QTest::newRow("relay 3 on then off")
-            << QStringList{u"send 33"_s, u"tick"_s, u"send 37"_s, u"tick"_s} << startDisplay;
-    QTest::newRow("each input on")
-            << QStringList{u"send 41"_s, u"tick"_s, u"send 42"_s, u"tick"_s, u"send 43"_s,
-                           u"tick"_s, u"send 44"_s, u"tick"_s}
-            << u"Temp: | "_s + allOff + u" | ****"_s;
-    QTest::newRow("each input on, then off")
-            << QStringList{u"send 41"_s, u"tick"_s, u"send 42"_s, u"tick"_s, u"send 43"_s,
-                           u"tick"_s, u"send 44"_s, u"tick"_s, u"send 45"_s, u"tick"_s,
-                           u"send 46"_s, u"tick"_s, u"send 47"_s, u"tick"_s, u"send 48"_s,
-                           u"tick"_s}
-            << startDisplay;
+        << QStringList { u"send 33"_s, u"tick"_s, u"send 37"_s, u"tick"_s } << startDisplay;
+    QTest::newRow("each input on") << QStringList { u"send 41"_s, u"tick"_s, u"send 42"_s,
+        u"tick"_s, u"send 43"_s, u"tick"_s, u"send 44"_s, u"tick"_s }
+                                   << u"Temp: | "_s + allOff + u" | ****"_s;
+    QTest::newRow("each input on, then off") << QStringList { u"send 41"_s, u"tick"_s, u"send 42"_s,
+        u"tick"_s, u"send 43"_s, u"tick"_s, u"send 44"_s, u"tick"_s, u"send 45"_s, u"tick"_s,
+        u"send 46"_s, u"tick"_s, u"send 47"_s, u"tick"_s, u"send 48"_s, u"tick"_s }
+                                             << startDisplay;
     QTest::newRow("B and any byte lights LED2")
-            << QStringList{u"send 42ff"_s, u"tick"_s}
-            << u"Temp: | "_s + allOff + u" | o*oo"_s;
+        << QStringList { u"send 42ff"_s, u"tick"_s } << u"Temp: | "_s + allOff + u" | o*oo"_s;
     QTest::newRow("F while LED2 is unlit changes nothing")
-            << QStringList{u"send 46"_s, u"tick"_s} << startDisplay;
+        << QStringList { u"send 46"_s, u"tick"_s } << startDisplay;
     QTest::newRow("unlisted first bytes take their second byte with them")
-            << QStringList{u"send 5a31"_s, u"tick"_s, u"send 3041"_s, u"tick"_s,
-                           u"send 6133"_s, u"tick"_s, u"send 4942"_s, u"tick"_s}
-            << startDisplay;
+        << QStringList { u"send 5a31"_s, u"tick"_s, u"send 3041"_s, u"tick"_s, u"send 6133"_s,
+               u"tick"_s, u"send 4942"_s, u"tick"_s }
+        << startDisplay;
     QTest::newRow("two one-byte reports together: the second is lost")
-            << QStringList{u"send 3142"_s, u"tick"_s, u"tick"_s}
-            << u"Temp: | "_s + relays("On", "Off", "Off", "Off") + u" | oooo"_s;
+        << QStringList { u"send 3142"_s, u"tick"_s, u"tick"_s }
+        << u"Temp: | "_s + relays("On", "Off", "Off", "Off") + u" | oooo"_s;
     QTest::newRow("+ whose value comes a tick later, then acts as a code")
-            << QStringList{u"send 2b"_s, u"tick"_s, u"send 41"_s, u"tick"_s}
-            << u"Temp: 0 | "_s + allOff + u" | *ooo"_s;
+        << QStringList { u"send 2b"_s, u"tick"_s, u"send 41"_s, u"tick"_s }
+        << u"Temp: 0 | "_s + allOff + u" | *ooo"_s;
     QTest::newRow("+ 2 5 at once: 50, then relay 1 off")
-            << QStringList{u"send 31"_s, u"tick"_s, u"send 2b3235"_s, u"tick"_s}
-            << u"Temp: 50 | "_s + relays("On", "Off", "Off", "Off") + u" | oooo"_s;
-    QTest::newRow("+ 2 5 at once, second tick")
-            << QStringList{u"send 31"_s, u"tick"_s, u"send 2b3235"_s, u"tick"_s, u"tick"_s}
-            << u"Temp: 50 | "_s + allOff + u" | oooo"_s;
-    QTest::newRow("five bytes over three ticks: after one")
-            << QStringList{u"send 2b19314532"_s, u"tick"_s}
-            << u"Temp: 25 | "_s + allOff + u" | oooo"_s;
+        << QStringList { u"send 31"_s, u"tick"_s, u"send 2b3235"_s, u"tick"_s }
+        << u"Temp: 50 | "_s + relays("On", "Off", "Off", "Off") + u" | oooo"_s;
+    QTest::newRow("+ 2 5 at once, second tick") << QStringList { u"send 31"_s, u"tick"_s,
+        u"send 2b3235"_s, u"tick"_s, u"tick"_s } << u"Temp: 50 | "_s + allOff + u" | oooo"_s;
+    QTest::newRow("five bytes over three ticks: after one") << QStringList { u"send 2b19314532"_s,
+        u"tick"_s } << u"Temp: 25 | "_s + allOff + u" | oooo"_s;
     QTest::newRow("five bytes over three ticks: after two")
-            << QStringList{u"send 2b19314532"_s, u"tick"_s, u"tick"_s}
-            << u"Temp: 25 | "_s + relays("On", "Off", "Off", "Off") + u" | oooo"_s;
+        << QStringList { u"send 2b19314532"_s, u"tick"_s, u"tick"_s }
+        << u"Temp: 25 | "_s + relays("On", "Off", "Off", "Off") + u" | oooo"_s;
     QTest::newRow("five bytes over three ticks: after three")
-            << QStringList{u"send 2b19314532"_s, u"tick"_s, u"tick"_s, u"tick"_s}
-            << u"Temp: 25 | "_s + relays("On", "On", "Off", "Off") + u" | oooo"_s;
-    QTest::newRow("the display stays after Disconnect")
-            << QStringList{u"send 2b16"_s, u"tick"_s, u"send 34"_s, u"tick"_s,
-                           u"send 43"_s, u"tick"_s, u"disconnect"_s, u"tick"_s}
-            << u"Temp: 22 | "_s + relays("Off", "Off", "Off", "On") + u" | oo*o"_s;
+        << QStringList { u"send 2b19314532"_s, u"tick"_s, u"tick"_s, u"tick"_s }
+        << u"Temp: 25 | "_s + relays("On", "On", "Off", "Off") + u" | oooo"_s;
+    QTest::newRow("the display stays after Disconnect") << QStringList { u"send 2b16"_s, u"tick"_s,
+        u"send 34"_s, u"tick"_s, u"send 43"_s, u"tick"_s, u"disconnect"_s,
+        u"tick"_s } << u"Temp: 22 | "_s + relays("Off", "Off", "Off", "On") + u" | oo*o"_s;
 }
 
 void tst_Polling::ticks()
@@ -386,13 +372,12 @@ void tst_Polling::ticksGoOnUnderAMessageBox()
     form->ComSetRadio->setItemIndex(0);
     QString shownWhileOpen;
     watcher.whileShown = [this](const MessageBoxWatcher::Box &) { m_board->send("3"); };
-    watcher.beforeDismiss = [&](const MessageBoxWatcher::Box &) {
-        shownWhileOpen = form->R3lbl->Caption();
-    };
+    watcher.beforeDismiss
+        = [&](const MessageBoxWatcher::Box &) { shownWhileOpen = form->R3lbl->Caption(); };
     // The first tick comes a second after the window was made.
     QTRY_COMPARE_WITH_TIMEOUT(form->Timer1->Interval(), 10, 3000);
     QTest::mouseClick(form->Connectbtn, Qt::LeftButton);
-    QCOMPARE(watcher.texts(), QStringList{u"Please Select Com Port"_s});
+    QCOMPARE(watcher.texts(), QStringList { u"Please Select Com Port"_s });
     QCOMPARE(shownWhileOpen, u"Relay3 On"_s);
 }
 
@@ -588,11 +573,11 @@ void tst_Polling::reportsShowWithinTwoTicksAfterASecondReader()
         m_board->send(step.report);
         QTRY_VERIFY_WITH_TIMEOUT(shownAt >= 0 || ticks - sentAt > 2, 5000);
         QVERIFY2(shownAt >= 0 && shownAt - sentAt <= 2,
-                 qPrintable(u"\"%1\": shown %2 ticks after it came (%3 ticks since), showing %4"_s
-                                    .arg(QString::fromLatin1(step.report.toHex()))
-                                    .arg(shownAt - sentAt)
-                                    .arg(ticks - sentAt)
-                                    .arg(display(*form))));
+            qPrintable(u"\"%1\": shown %2 ticks after it came (%3 ticks since), showing %4"_s
+                           .arg(QString::fromLatin1(step.report.toHex()))
+                           .arg(shownAt - sentAt)
+                           .arg(ticks - sentAt)
+                           .arg(display(*form))));
     }
     QCOMPARE(watcher.count(), 0);
 }
@@ -623,8 +608,8 @@ void tst_Polling::vanishedDeviceReportedOnceAndPanelStaysUsable()
     QCOMPARE(form->Timer1->Interval(), 10);
     QCOMPARE(watcher.boxes().at(0).icon, QMessageBox::Critical);
     QCOMPARE(watcher.boxes().at(0).text,
-             u"Com1 (%1) is gone: the device was removed or closed; connect again when it is "
-             u"back."_s.arg(path));
+        u"Com1 (%1) is gone: the device was removed or closed; connect again when it is "
+        u"back."_s.arg(path));
     QCOMPARE(form->Statelbl->Caption(), u"Disconnected"_s);
     QCOMPARE(form->Statelbl->FontColor(), clRed);
     // Many ticks later there is still only the one report.

@@ -17,18 +17,17 @@ namespace {
 QStringList relayCaptions(const TForm1 &form)
 {
     QStringList captions;
-    for (const TLabel *label : {form.R1lbl, form.R2lbl, form.R3lbl, form.R4lbl})
+    for (const TLabel *label : { form.R1lbl, form.R2lbl, form.R3lbl, form.R4lbl })
         captions << label->Caption() + u'/' + QString::number(label->FontColor(), 16);
     return captions;
 }
 
-const QStringList startCaptions{u"Relay1 Off/ff"_s, u"Relay2 Off/ff"_s, u"Relay3 Off/ff"_s,
-                                u"Relay4 Off/ff"_s};
+const QStringList startCaptions { u"Relay1 Off/ff"_s, u"Relay2 Off/ff"_s, u"Relay3 Off/ff"_s,
+    u"Relay4 Off/ff"_s };
 
 } // namespace
 
-class tst_RelayCommands : public QObject
-{
+class tst_RelayCommands : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -97,8 +96,8 @@ void tst_RelayCommands::aBurstOfPressesArrivesCompleteAndInOrder()
     TForm1 form;
     form.show();
     connectCom1(form);
-    const QList<TSpeedButton *> buttons{form.R1Onbtn, form.R2Onbtn, form.R3Onbtn, form.R4Onbtn,
-                                        form.R1Offbtn, form.R2Offbtn, form.R3Offbtn, form.R4Offbtn};
+    const QList<TSpeedButton *> buttons { form.R1Onbtn, form.R2Onbtn, form.R3Onbtn, form.R4Onbtn,
+        form.R1Offbtn, form.R2Offbtn, form.R3Offbtn, form.R4Offbtn };
     const QByteArray order("12345678");
     QByteArray expected;
     for (int press = 0; press < 1000; ++press) {
@@ -119,7 +118,7 @@ void tst_RelayCommands::pressWithNoPortOpenIsReportedAndNothingQueued()
     QTRY_COMPARE(watcher.count(), 1);
     QCOMPARE(watcher.boxes().at(0).icon, QMessageBox::Critical);
     QCOMPARE(watcher.boxes().at(0).text,
-             u"Operation valid only when the port is open: choose a port and press Connect."_s);
+        u"Operation valid only when the port is open: choose a port and press Connect."_s);
     QCOMPARE(relayCaptions(form), startCaptions);
     // Nothing was kept to be sent later.
     connectCom1(form);
@@ -130,20 +129,17 @@ void tst_RelayCommands::relayLabelOperations_data()
 {
     QTest::addColumn<QStringList>("calls");
     QTest::addColumn<QStringList>("captions");
-    QTest::newRow("relay 4 on")
-            << QStringList{u"on 4"_s}
-            << QStringList{u"Relay1 Off/ff"_s, u"Relay2 Off/ff"_s, u"Relay3 Off/ff"_s,
-                           u"Relay4 On/ff00"_s};
-    QTest::newRow("relay 4 on then off")
-            << QStringList{u"on 4"_s, u"off 4"_s} << startCaptions;
+    QTest::newRow("relay 4 on") << QStringList { u"on 4"_s }
+                                << QStringList { u"Relay1 Off/ff"_s, u"Relay2 Off/ff"_s,
+                                       u"Relay3 Off/ff"_s, u"Relay4 On/ff00"_s };
+    QTest::newRow("relay 4 on then off") << QStringList { u"on 4"_s, u"off 4"_s } << startCaptions;
     QTest::newRow("relay 3 on twice stays on")
-            << QStringList{u"on 3"_s, u"on 3"_s}
-            << QStringList{u"Relay1 Off/ff"_s, u"Relay2 Off/ff"_s, u"Relay3 On/ff00"_s,
-                           u"Relay4 Off/ff"_s};
-    QTest::newRow("every relay on")
-            << QStringList{u"on 1"_s, u"on 2"_s, u"on 3"_s, u"on 4"_s}
-            << QStringList{u"Relay1 On/ff00"_s, u"Relay2 On/ff00"_s, u"Relay3 On/ff00"_s,
-                           u"Relay4 On/ff00"_s};
+        << QStringList { u"on 3"_s, u"on 3"_s }
+        << QStringList { u"Relay1 Off/ff"_s, u"Relay2 Off/ff"_s, u"Relay3 On/ff00"_s,
+               u"Relay4 Off/ff"_s };
+    QTest::newRow("every relay on") << QStringList { u"on 1"_s, u"on 2"_s, u"on 3"_s, u"on 4"_s }
+                                    << QStringList { u"Relay1 On/ff00"_s, u"Relay2 On/ff00"_s,
+                                           u"Relay3 On/ff00"_s, u"Relay4 On/ff00"_s };
 }
 
 void tst_RelayCommands::relayLabelOperations()
@@ -151,7 +147,7 @@ void tst_RelayCommands::relayLabelOperations()
     QFETCH(QStringList, calls);
     QFETCH(QStringList, captions);
     TForm1 form;
-    const QList<TLabel *> labels{form.R1lbl, form.R2lbl, form.R3lbl, form.R4lbl};
+    const QList<TLabel *> labels { form.R1lbl, form.R2lbl, form.R3lbl, form.R4lbl };
     for (const QString &call : calls) {
         const int relay = call.back().digitValue();
         if (call.startsWith(u"on"))

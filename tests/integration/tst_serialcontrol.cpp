@@ -131,8 +131,7 @@ private:
 
 } // namespace
 
-class tst_SerialControl : public QObject
-{
+class tst_SerialControl : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -234,15 +233,15 @@ void tst_SerialControl::openFailures_data()
     QTest::addColumn<QString>("device");
     QTest::addColumn<QString>("message");
     QTest::newRow("missing device")
-            << u"/dev/tervane-no-such-device"_s
-            << u"Com1 (/dev/tervane-no-such-device) does not exist: check that the board's cable "
-               u"or adapter is plugged in, or set TERVANE_COM1 to its device"_s;
+        << u"/dev/tervane-no-such-device"_s
+        << u"Com1 (/dev/tervane-no-such-device) does not exist: check that the board's cable "
+           u"or adapter is plugged in, or set TERVANE_COM1 to its device"_s;
     QTest::newRow("not a serial device: /dev/null")
-            << u"/dev/null"_s
-            << u"Com1 (/dev/null) is not a serial device (Inappropriate ioctl for device)"_s;
+        << u"/dev/null"_s
+        << u"Com1 (/dev/null) is not a serial device (Inappropriate ioctl for device)"_s;
     QTest::newRow("not a serial device: a regular file")
-            << u"<regular file>"_s
-            << u"Com1 (<regular file>) is not a serial device (Inappropriate ioctl for device)"_s;
+        << u"<regular file>"_s
+        << u"Com1 (<regular file>) is not a serial device (Inappropriate ioctl for device)"_s;
 }
 
 void tst_SerialControl::openFailures()
@@ -274,8 +273,8 @@ void tst_SerialControl::deviceHeldByAnotherProgram()
     openLikeConnect(holder);
     TMSComm serial;
     QCOMPARE(failureOf([&] { openLikeConnect(serial); }),
-             u"Com1 (%1) is in use by another program: close that program and connect again"_s
-                     .arg(board.path()));
+        u"Com1 (%1) is in use by another program: close that program and connect again"_s.arg(
+            board.path()));
     QVERIFY(!serial.PortOpen());
     holder.setPortOpen(false);
     openLikeConnect(serial);
@@ -313,8 +312,8 @@ void tst_SerialControl::deviceTheUserMayNotOpen()
         probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0, qPrintable(errors));
     const QString output = QString::fromLocal8Bit(probe.readAllStandardOutput()).trimmed();
     QCOMPARE(output,
-             u"Com1 (%1): permission denied; add your user to the dialout group (sudo usermod "
-             u"-aG dialout $USER), then log out and in again"_s.arg(board.path()));
+        u"Com1 (%1): permission denied; add your user to the dialout group (sudo usermod "
+        u"-aG dialout $USER), then log out and in again"_s.arg(board.path()));
 }
 
 void tst_SerialControl::receiveDataTakesAtMostInputLenOldestFirst()
@@ -324,7 +323,8 @@ void tst_SerialControl::receiveDataTakesAtMostInputLenOldestFirst()
     TMSComm serial;
     openLikeConnect(serial);
     serial.setInputLen(2);
-    board.send("+\x19" "1E2");
+    board.send("+\x19"
+               "1E2");
     settle(serial, 5);
     QCOMPARE(serial.InBufferCount(), short(5));
     QCOMPARE(serial.ReceiveData().toString(), u"+\x19"_s);
@@ -369,8 +369,8 @@ void tst_SerialControl::transmitDataQueuesItsBytes()
 void tst_SerialControl::useWithoutOpenPortIsRefused()
 {
     TMSComm serial;
-    const QString notOpen =
-            u"Operation valid only when the port is open: choose a port and press Connect"_s;
+    const QString notOpen
+        = u"Operation valid only when the port is open: choose a port and press Connect"_s;
     QCOMPARE(failureOf([&] { serial.setTransmitData(u"1"_s); }), notOpen);
     QCOMPARE(failureOf([&] { serial.ReceiveData(); }), notOpen);
 }
@@ -429,8 +429,8 @@ void tst_SerialControl::vanishedDeviceIsClosedAndReportedOnce()
     QTRY_VERIFY_WITH_TIMEOUT(!serial.PortOpen(), 2000);
     QCOMPARE(gone.count(), 1);
     QCOMPARE(failureOf([&] { serial.InBufferCount(); }),
-             u"Com1 (%1) is gone: the device was removed or closed; connect again when it is "
-             u"back"_s.arg(path));
+        u"Com1 (%1) is gone: the device was removed or closed; connect again when it is "
+        u"back"_s.arg(path));
     // Reported once: afterwards the port simply counts as closed.
     QCOMPARE(failureOf([&] { serial.InBufferCount(); }), QString());
     QCOMPARE(serial.InBufferCount(), short(0));
@@ -517,8 +517,7 @@ void tst_SerialControl::messagesShowPathsExactly()
             + u") is not a serial device (Inappropriate ioctl for device)"_s);
     } else {
         QVERIFY(makeLink(path, board->path()));
-        const QString label
-            = u"Com1 ("_s + shownPath + u", which is "_s + board->path() + u")"_s;
+        const QString label = u"Com1 ("_s + shownPath + u", which is "_s + board->path() + u")"_s;
         if (fault == u"held") {
             qputenv("TERVANE_COM1", board->path().toLocal8Bit());
             openLikeConnect(holder);
@@ -652,7 +651,7 @@ void tst_SerialControl::deviceNames()
     // In containers /dev/ptmx is often a link to the one in /dev/pts.
     const QString canonical = QFileInfo(QFile::decodeName(path)).canonicalFilePath();
     message.replace(u"<which>"_s,
-                    canonical == QFile::decodeName(path) ? QString() : u", which is "_s + canonical);
+        canonical == QFile::decodeName(path) ? QString() : u", which is "_s + canonical);
     if (message.contains(u" does not exist: "_s) || message.contains(u" is not a serial device "_s))
         message = withDeviceAdvice(message);
     QCOMPARE(failure, message);

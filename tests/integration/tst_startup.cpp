@@ -139,8 +139,8 @@ void tst_Startup::terminationSignalEndsCleanly()
         // full path, it is still reached without one.
         const QString socket = environment.value(u"WAYLAND_DISPLAY"_s);
         if (!socket.isEmpty() && !socket.startsWith(u'/'))
-            environment.insert(u"WAYLAND_DISPLAY"_s,
-                environment.value(u"XDG_RUNTIME_DIR"_s) + u'/' + socket);
+            environment.insert(
+                u"WAYLAND_DISPLAY"_s, environment.value(u"XDG_RUNTIME_DIR"_s) + u'/' + socket);
         environment.remove(u"XDG_RUNTIME_DIR"_s);
     }
     QProcess run;

@@ -6,8 +6,7 @@
 // What the tests that run the real panel on either desktop need of it: an
 // X session (XSession) or a Wayland compositor's (WestonSession). Each
 // finds a program's window, asks it to close and types into it its own way.
-class DesktopSession
-{
+class DesktopSession {
 public:
     virtual ~DesktopSession() = default;
 

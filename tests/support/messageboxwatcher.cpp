@@ -41,7 +41,7 @@ void MessageBoxWatcher::poll()
     if (box != m_current) {
         m_current = box;
         m_ticksOpen = 0;
-        m_boxes.append({box->windowTitle(), box->text(), box->icon()});
+        m_boxes.append({ box->windowTitle(), box->text(), box->icon() });
         if (whileShown)
             whileShown(m_boxes.back());
     }

@@ -13,13 +13,11 @@
 // and the reliability cases can check the notices and error reports. It
 // looks every pollMs; the reliability cases look rarely, so that it costs
 // next to nothing in their CPU figures.
-class MessageBoxWatcher : public QObject
-{
+class MessageBoxWatcher : public QObject {
     Q_OBJECT
 
 public:
-    struct Box
-    {
+    struct Box {
         QString title;
         QString text;
         QMessageBox::Icon icon;

@@ -10,7 +10,8 @@ const QString title = u"Tervane Control"_s;
 
 } // namespace
 
-PanelProcess::PanelProcess(const DesktopSession &session) : m_session(session)
+PanelProcess::PanelProcess(const DesktopSession &session)
+    : m_session(session)
 {
     setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }

@@ -10,8 +10,7 @@ class DesktopSession;
 // The real panel (tervane-panel) run in a desktop session: started with the
 // environment a test gives it, its main window waited for, and ended with
 // the session's close request or, left running, killed when this goes.
-class PanelProcess : public QProcess
-{
+class PanelProcess : public QProcess {
     Q_OBJECT
 
 public:

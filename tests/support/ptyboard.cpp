@@ -19,7 +19,7 @@ PtyBoard::PtyBoard()
         return;
     m_path = QString::fromLocal8Bit(::ptsname(m_master));
     m_slave = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios raw{};
+    termios raw {};
     ::tcgetattr(m_slave, &raw);
     ::cfmakeraw(&raw);
     ::tcsetattr(m_slave, TCSANOW, &raw);
@@ -49,7 +49,7 @@ void PtyBoard::send(const QByteArray &bytes)
             if (QCoreApplication::instance() != nullptr
                 && QThread::currentThread() == QCoreApplication::instance()->thread())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            pollfd writable{m_master, POLLOUT, 0};
+            pollfd writable { m_master, POLLOUT, 0 };
             ::poll(&writable, 1, 10);
         }
     }
@@ -84,7 +84,7 @@ int PtyBoard::unreadByPanel() const
 
 termios PtyBoard::lineSettings() const
 {
-    termios settings{};
+    termios settings {};
     ::tcgetattr(m_slave, &settings);
     return settings;
 }
@@ -112,7 +112,7 @@ QString PtyBoard::lockFilePath() const
 {
     QString name = m_path.mid(QStringLiteral("/dev/").size());
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    for (const char *folder : {"/var/lock", "/run/lock", "/tmp"}) {
+    for (const char *folder : { "/var/lock", "/run/lock", "/tmp" }) {
         if (QFileInfo(QString::fromLatin1(folder)).isDir())
             return QString::fromLatin1(folder) + QStringLiteral("/LCK..") + name;
     }

@@ -9,8 +9,7 @@
 // the test writes the board's reports and reads what the panel sends. The
 // fixture keeps a descriptor of the panel's end open too, so the board's end
 // never reads end-of-file while the panel is not connected.
-class PtyBoard
-{
+class PtyBoard {
 public:
     PtyBoard();
     ~PtyBoard();

@@ -13,9 +13,18 @@
 // pictures hold whatever the desktop's palette is.
 namespace pixelmap {
 
-inline QRgb faceColor() { return qRgb(0xD4, 0xD0, 0xC8); }
-inline QRgb highlightColor() { return qRgb(0xE8, 0xE8, 0xE8); }
-inline QRgb shadowColor() { return qRgb(0x40, 0x40, 0x40); }
+inline QRgb faceColor()
+{
+    return qRgb(0xD4, 0xD0, 0xC8);
+}
+inline QRgb highlightColor()
+{
+    return qRgb(0xE8, 0xE8, 0xE8);
+}
+inline QRgb shadowColor()
+{
+    return qRgb(0x40, 0x40, 0x40);
+}
 
 inline void UsePinnedPalette()
 {
@@ -29,11 +38,16 @@ inline void UsePinnedPalette()
 inline const QHash<QRgb, QChar> &legend()
 {
     static const QHash<QRgb, QChar> table = {
-        {faceColor(), QLatin1Char('.')},      {highlightColor(), QLatin1Char('h')},
-        {shadowColor(), QLatin1Char('s')},    {qRgb(255, 0, 0), QLatin1Char('R')},
-        {qRgb(128, 0, 0), QLatin1Char('M')},  {qRgb(128, 128, 128), QLatin1Char('g')},
-        {qRgb(255, 255, 255), QLatin1Char('W')}, {qRgb(0, 0, 0), QLatin1Char('B')},
-        {qRgb(0, 0, 128), QLatin1Char('n')},  {qRgb(0, 0, 255), QLatin1Char('b')},
+        { faceColor(), QLatin1Char('.') },
+        { highlightColor(), QLatin1Char('h') },
+        { shadowColor(), QLatin1Char('s') },
+        { qRgb(255, 0, 0), QLatin1Char('R') },
+        { qRgb(128, 0, 0), QLatin1Char('M') },
+        { qRgb(128, 128, 128), QLatin1Char('g') },
+        { qRgb(255, 255, 255), QLatin1Char('W') },
+        { qRgb(0, 0, 0), QLatin1Char('B') },
+        { qRgb(0, 0, 128), QLatin1Char('n') },
+        { qRgb(0, 0, 255), QLatin1Char('b') },
     };
     return table;
 }
@@ -70,7 +84,11 @@ inline QStringList wrongPixels(const QImage &image, const QString &probes)
         const int y = xy.value(1).toInt();
         const QChar got = charAt(image, x, y);
         if (parts.value(1) != QString(got))
-            wrong << QStringLiteral("%1,%2=%3 (expected %4)").arg(x).arg(y).arg(got).arg(parts.value(1));
+            wrong << QStringLiteral("%1,%2=%3 (expected %4)")
+                         .arg(x)
+                         .arg(y)
+                         .arg(got)
+                         .arg(parts.value(1));
     }
     return wrong;
 }

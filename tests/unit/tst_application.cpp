@@ -3,14 +3,13 @@
 
 #include <QLabel>
 #include <QMessageBox>
-#include <QTextDocument>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
 
-class tst_Application : public QObject
-{
+class tst_Application : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -85,7 +84,7 @@ void tst_Application::failureInHandlerShowsOneReport()
     RunGuarded([] { throw Exception(u"Device is gone"_s); });
     QTRY_COMPARE(seen.size(), 1);
     QTest::qWait(200);
-    QCOMPARE(seen, QStringList{app->title() + u"|Device is gone."_s});
+    QCOMPARE(seen, QStringList { app->title() + u"|Device is gone."_s });
     QCOMPARE(icons.value(0), QMessageBox::Critical);
     QVERIFY(!app->isShowingError());
 }

@@ -16,21 +16,29 @@ namespace {
 
 // The board's report codes, written out by hand: code byte -> what it
 // reports. Every byte not listed reports nothing.
-const std::map<unsigned char, Report> reportCodes{
-    {'1', {Kind::Relay, 1, true}},  {'2', {Kind::Relay, 2, true}},
-    {'3', {Kind::Relay, 3, true}},  {'4', {Kind::Relay, 4, true}},
-    {'5', {Kind::Relay, 1, false}}, {'6', {Kind::Relay, 2, false}},
-    {'7', {Kind::Relay, 3, false}}, {'8', {Kind::Relay, 4, false}},
-    {'A', {Kind::Input, 1, true}},  {'B', {Kind::Input, 2, true}},
-    {'C', {Kind::Input, 3, true}},  {'D', {Kind::Input, 4, true}},
-    {'E', {Kind::Input, 1, false}}, {'F', {Kind::Input, 2, false}},
-    {'G', {Kind::Input, 3, false}}, {'H', {Kind::Input, 4, false}},
+const std::map<unsigned char, Report> reportCodes {
+    { '1', { Kind::Relay, 1, true } },
+    { '2', { Kind::Relay, 2, true } },
+    { '3', { Kind::Relay, 3, true } },
+    { '4', { Kind::Relay, 4, true } },
+    { '5', { Kind::Relay, 1, false } },
+    { '6', { Kind::Relay, 2, false } },
+    { '7', { Kind::Relay, 3, false } },
+    { '8', { Kind::Relay, 4, false } },
+    { 'A', { Kind::Input, 1, true } },
+    { 'B', { Kind::Input, 2, true } },
+    { 'C', { Kind::Input, 3, true } },
+    { 'D', { Kind::Input, 4, true } },
+    { 'E', { Kind::Input, 1, false } },
+    { 'F', { Kind::Input, 2, false } },
+    { 'G', { Kind::Input, 3, false } },
+    { 'H', { Kind::Input, 4, false } },
 };
 
 std::optional<Report> expectedFor(unsigned char code, int value)
 {
     if (code == '+')
-        return Report{Kind::Temperature, value, false};
+        return Report { Kind::Temperature, value, false };
     const auto found = reportCodes.find(code);
     if (found == reportCodes.end())
         return std::nullopt;
@@ -42,25 +50,23 @@ char *describe(const std::optional<Report> &report)
     if (!report)
         return qstrdup("nothing");
     const char *kind = report->kind == Kind::Temperature ? "temperature"
-            : report->kind == Kind::Relay                ? "relay"
+        : report->kind == Kind::Relay                    ? "relay"
                                                          : "input";
-    return qstrdup(QByteArray(QByteArray(kind) + ' ' + QByteArray::number(report->number)
-                              + (report->on ? " on" : " off"))
-                           .constData());
+    return qstrdup(QByteArray(
+        QByteArray(kind) + ' ' + QByteArray::number(report->number) + (report->on ? " on" : " off"))
+                       .constData());
 }
 
 } // namespace
 
 namespace QTest {
-template <>
-char *toString(const std::optional<Report> &report)
+template <> char *toString(const std::optional<Report> &report)
 {
     return describe(report);
 }
 } // namespace QTest
 
-class tst_BoardProtocol : public QObject
-{
+class tst_BoardProtocol : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -99,7 +105,9 @@ void tst_BoardProtocol::decodeFrame_data()
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<std::optional<Report>>("report");
     const std::optional<Report> nothing;
-    auto temperature = [](int value) { return std::optional<Report>({Kind::Temperature, value, false}); };
+    auto temperature = [](int value) {
+        return std::optional<Report>({ Kind::Temperature, value, false });
+    };
     QTest::newRow("+ 0xFF is 255, never negative") << QByteArray("+\xFF") << temperature(255);
     QTest::newRow("+ 0x80 is 128") << QByteArray("+\x80") << temperature(128);
     QTest::newRow("+ 0x00 is 0") << QByteArray("+\0", 2) << temperature(0);
@@ -107,9 +115,9 @@ void tst_BoardProtocol::decodeFrame_data()
     QTest::newRow("+ 0x19 is 25") << QByteArray("+\x19") << temperature(25);
     QTest::newRow("+ then 5 is 53, not a relay") << QByteArray("+5") << temperature(53);
     QTest::newRow("1 then A: relay 1 on, input ignored")
-            << QByteArray("1A") << std::optional<Report>({Kind::Relay, 1, true});
+        << QByteArray("1A") << std::optional<Report>({ Kind::Relay, 1, true });
     QTest::newRow("E then 2: input 1 off")
-            << QByteArray("E2") << std::optional<Report>({Kind::Input, 1, false});
+        << QByteArray("E2") << std::optional<Report>({ Kind::Input, 1, false });
     QTest::newRow("lower case a") << QByteArray("a") << nothing;
     QTest::newRow("0") << QByteArray("0") << nothing;
     QTest::newRow("9") << QByteArray("9") << nothing;
@@ -132,9 +140,10 @@ void tst_BoardProtocol::everyOneAndTwoByteFrame()
         const QByteArray single(1, char(code));
         QCOMPARE(DecodeFrame(single), expectedFor(uchar(code), 0));
         for (int second = 0; second < 256; ++second) {
-            const QByteArray pair{single + char(second)};
+            const QByteArray pair { single + char(second) };
             if (!(DecodeFrame(pair) == expectedFor(uchar(code), second)))
-                QFAIL(qPrintable(u"frame %1 %2 decoded wrongly"_s.arg(code, 2, 16).arg(second, 2, 16)));
+                QFAIL(qPrintable(
+                    u"frame %1 %2 decoded wrongly"_s.arg(code, 2, 16).arg(second, 2, 16)));
         }
     }
 }

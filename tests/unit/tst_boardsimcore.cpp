@@ -175,10 +175,10 @@ void tst_BoardSimCore::parseOptions_data()
                u"--input-interval=200"_s }
         << u"reply=20 temp=100 start=22 input=200 answers=1 seed=- exit=- quiet=0 link= script=- record= help=0"_s
         << QString();
-    QTest::newRow("every value") << QStringList { u"--link"_s, u"/tmp/board"_s,
-        u"--reply-delay"_s, u"0"_s, u"--temp-interval=0"_s, u"--temp-start"_s, u"255"_s,
-        u"--input-interval"_s, u"7"_s, u"--seed"_s, u"4294967295"_s, u"--record"_s,
-        u"r.txt"_s, u"--exit-after"_s, u"2147483647"_s, u"--quiet"_s }
+    QTest::newRow("every value") << QStringList { u"--link"_s, u"/tmp/board"_s, u"--reply-delay"_s,
+        u"0"_s, u"--temp-interval=0"_s, u"--temp-start"_s, u"255"_s, u"--input-interval"_s, u"7"_s,
+        u"--seed"_s, u"4294967295"_s, u"--record"_s, u"r.txt"_s, u"--exit-after"_s, u"2147483647"_s,
+        u"--quiet"_s }
                                  << u"reply=0 temp=0 start=255 input=7 answers=1 seed=4294967295 "
                                     u"exit=2147483647 quiet=1 link=/tmp/board "
                                     "script= record=r.txt help=0"_s
@@ -208,17 +208,15 @@ void tst_BoardSimCore::parseOptions_data()
     QTest::newRow("time beyond range")
         << QStringList { u"--exit-after=2147483648"_s } << QString()
         << u"option --exit-after: '2147483648' is not a time in ms (0 to 2147483647)"_s;
-    QTest::newRow("temperature beyond a byte")
-        << QStringList { u"--temp-start"_s, u"256"_s } << QString()
-        << u"option --temp-start: '256' is not a temperature (0 to 255)"_s;
+    QTest::newRow("temperature beyond a byte") << QStringList { u"--temp-start"_s,
+        u"256"_s } << QString() << u"option --temp-start: '256' is not a temperature (0 to 255)"_s;
     QTest::newRow("seed beyond 32 bits")
         << QStringList { u"--seed"_s, u"4294967296"_s } << QString()
         << u"option --seed: '4294967296' is not a seed (0 to 4294967295)"_s;
     QTest::newRow("flag given a value")
         << QStringList { u"--quiet=yes"_s } << QString() << u"option --quiet takes no value"_s;
-    QTest::newRow("answer without a script")
-        << QStringList { u"--answer"_s } << QString()
-        << u"option --answer only makes sense with --script"_s;
+    QTest::newRow("answer without a script") << QStringList { u"--answer"_s } << QString()
+                                             << u"option --answer only makes sense with --script"_s;
 }
 
 void tst_BoardSimCore::parseOptions()

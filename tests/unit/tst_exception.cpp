@@ -31,8 +31,7 @@ void throwFailure(const QString &kind, const QString &message)
 
 } // namespace
 
-class tst_Exception : public QObject
-{
+class tst_Exception : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -60,12 +59,12 @@ void tst_Exception::reportReachesHook_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("the panel's own failure") << u"Exception"_s << u"Port is gone"_s
-                                             << u"Port is gone"_s;
-    QTest::newRow("a standard library failure") << u"std::runtime_error"_s << u"bad value"_s
-                                                << u"bad value"_s;
-    QTest::newRow("something that is no exception class") << u"int"_s << QString()
-                                                           << u"Unknown error"_s;
+    QTest::newRow("the panel's own failure")
+        << u"Exception"_s << u"Port is gone"_s << u"Port is gone"_s;
+    QTest::newRow("a standard library failure")
+        << u"std::runtime_error"_s << u"bad value"_s << u"bad value"_s;
+    QTest::newRow("something that is no exception class")
+        << u"int"_s << QString() << u"Unknown error"_s;
 }
 
 void tst_Exception::reportReachesHook()
@@ -75,7 +74,7 @@ void tst_Exception::reportReachesHook()
     QFETCH(QString, expected);
     SetExceptionReportHook(&recordReport);
     RunGuarded([&] { throwFailure(kind, message); });
-    QCOMPARE(reported, QStringList{expected});
+    QCOMPARE(reported, QStringList { expected });
 }
 
 void tst_Exception::reportWithoutHookGoesToStderr_data()
@@ -83,10 +82,10 @@ void tst_Exception::reportWithoutHookGoesToStderr_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QByteArray>("line");
-    QTest::newRow("message gets a full stop") << u"Exception"_s << u"Port is gone"_s
-                                              << QByteArray("Port is gone.\n");
-    QTest::newRow("full stop kept single") << u"std::runtime_error"_s << u"Done."_s
-                                           << QByteArray("Done.\n");
+    QTest::newRow("message gets a full stop")
+        << u"Exception"_s << u"Port is gone"_s << QByteArray("Port is gone.\n");
+    QTest::newRow("full stop kept single")
+        << u"std::runtime_error"_s << u"Done."_s << QByteArray("Done.\n");
     QTest::newRow("unknown failure") << u"int"_s << QString() << QByteArray("Unknown error.\n");
 }
 

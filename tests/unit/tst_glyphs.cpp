@@ -284,32 +284,30 @@ void tst_Glyphs::buttonPictureAtScale_data()
     QTest::addColumn<QSize>("buttonSize");
     QTest::addColumn<bool>("enabled");
 
-    struct Picture
-    {
+    struct Picture {
         const char *name;
         const char *path;
         int numGlyphs;
         QSize buttonSize;
     };
     const Picture pictures[] = {
-            {"connect", ":/glyphs/connect.bmp", 1, {49, 33}},
-            {"exit", ":/glyphs/exit.bmp", 2, {25, 33}},
-            {"relay on", ":/glyphs/relay-on.bmp", 2, {23, 22}},
-            {"relay off", ":/glyphs/relay-off.bmp", 2, {23, 22}},
+        { "connect", ":/glyphs/connect.bmp", 1, { 49, 33 } },
+        { "exit", ":/glyphs/exit.bmp", 2, { 25, 33 } },
+        { "relay on", ":/glyphs/relay-on.bmp", 2, { 23, 22 } },
+        { "relay off", ":/glyphs/relay-off.bmp", 2, { 23, 22 } },
     };
     // Each pixel of a picture becomes a square of this many device pixels.
-    const std::pair<qreal, int> scales[] = {{1.0, 1}, {1.25, 1}, {1.5, 1}, {2.0, 2}};
+    const std::pair<qreal, int> scales[] = { { 1.0, 1 }, { 1.25, 1 }, { 1.5, 1 }, { 2.0, 2 } };
     for (const auto &[scale, multiple] : scales) {
         for (const Picture &picture : pictures) {
-            for (const bool enabled : {true, false}) {
+            for (const bool enabled : { true, false }) {
                 if (!enabled && picture.numGlyphs < 2)
                     continue;
-                const QString name = u"%1 %2 %3"_s.arg(scale).arg(
-                        QString::fromLatin1(picture.name),
-                        enabled ? u"enabled"_s : u"disabled (embossed cell)"_s);
+                const QString name = u"%1 %2 %3"_s.arg(scale).arg(QString::fromLatin1(picture.name),
+                    enabled ? u"enabled"_s : u"disabled (embossed cell)"_s);
                 QTest::newRow(qPrintable(name))
-                        << scale << multiple << QString::fromLatin1(picture.path)
-                        << picture.numGlyphs << picture.buttonSize << enabled;
+                    << scale << multiple << QString::fromLatin1(picture.path) << picture.numGlyphs
+                    << picture.buttonSize << enabled;
             }
         }
     }
@@ -350,16 +348,16 @@ void tst_Glyphs::buttonPictureAtScale()
     QCOMPARE(face.size(), device);
 
     const QRect picture((device.width() - cellWidth * multiple) / 2,
-                        (device.height() - cell.height() * multiple) / 2, cellWidth * multiple,
-                        cell.height() * multiple);
+        (device.height() - cell.height() * multiple) / 2, cellWidth * multiple,
+        cell.height() * multiple);
     QStringList wrong;
     int drawn = 0;
     for (int y = 0; y < device.height(); ++y) {
         for (int x = 0; x < device.width(); ++x) {
             QRgb expected = face.pixel(x, y);
             if (picture.contains(x, y)) {
-                const QRgb source = cell.pixel((x - picture.left()) / multiple,
-                                               (y - picture.top()) / multiple);
+                const QRgb source
+                    = cell.pixel((x - picture.left()) / multiple, (y - picture.top()) / multiple);
                 if (source != transparent) {
                     QVERIFY(inPalette(source));
                     expected = source | 0xFF000000u;
@@ -368,7 +366,7 @@ void tst_Glyphs::buttonPictureAtScale()
             }
             if (shown.pixel(x, y) != expected && wrong.size() < 10)
                 wrong << u"%1,%2 is %3, expected %4"_s.arg(x).arg(y).arg(
-                        QString::number(shown.pixel(x, y), 16), QString::number(expected, 16));
+                    QString::number(shown.pixel(x, y), 16), QString::number(expected, 16));
         }
     }
     QCOMPARE(wrong, QStringList());
@@ -410,7 +408,7 @@ void tst_Glyphs::iconAtSize()
             const bool same = got == expected || (qAlpha(got) == 0 && qAlpha(expected) == 0);
             if (!same && wrong.size() < 10)
                 wrong << u"%1,%2 is %3, expected %4"_s.arg(x).arg(y).arg(
-                        QString::number(got, 16), QString::number(expected, 16));
+                    QString::number(got, 16), QString::number(expected, 16));
         }
     }
     QCOMPARE(wrong, QStringList());

@@ -16,10 +16,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Counts the paint events a widget receives.
-class PaintCounter : public QObject
-{
+class PaintCounter : public QObject {
 public:
-    explicit PaintCounter(QWidget *watched) : QObject(watched) { watched->installEventFilter(this); }
+    explicit PaintCounter(QWidget *watched)
+        : QObject(watched)
+    {
+        watched->installEventFilter(this);
+    }
     int count = 0;
 
 protected:
@@ -33,15 +36,15 @@ protected:
 
 // A shown window holding one fresh LED, with its paints and its change
 // events recorded.
-struct Placed
-{
+struct Placed {
     Placed()
     {
         host.resize(60, 40);
         led = new TLED(&host);
         led->move(10, 10);
         paints = new PaintCounter(led);
-        led->setOnChange([this](QObject *sender, bool isOn) { changes.emplace_back(sender, isOn); });
+        led->setOnChange(
+            [this](QObject *sender, bool isOn) { changes.emplace_back(sender, isOn); });
         host.show();
         if (!QTest::qWaitForWindowExposed(&host))
             qFatal("window not exposed");
@@ -64,43 +67,89 @@ struct Placed
 };
 
 enum class Property {
-    LEDOn, ToggleOnClick, Transparent, LEDType, BevelOuter, BevelInner, BevelWidth,
-    LEDBkGndCol, LEDOnCol, LEDOffCol, LEDBorderCol, LEDInterval
+    LEDOn,
+    ToggleOnClick,
+    Transparent,
+    LEDType,
+    BevelOuter,
+    BevelInner,
+    BevelWidth,
+    LEDBkGndCol,
+    LEDOnCol,
+    LEDOffCol,
+    LEDBorderCol,
+    LEDInterval
 };
 
 void write(TLED &led, Property property, quint32 value)
 {
     switch (property) {
-    case Property::LEDOn: led.setLEDOn(value != 0); break;
-    case Property::ToggleOnClick: led.setToggleOnClick(value != 0); break;
-    case Property::Transparent: led.setTransparent(value != 0); break;
-    case Property::LEDType: led.setLEDType(TLEDType(value)); break;
-    case Property::BevelOuter: led.setBevelOuter(TBevelCut(value)); break;
-    case Property::BevelInner: led.setBevelInner(TBevelCut(value)); break;
-    case Property::BevelWidth: led.setBevelWidth(TBevelWidth(value)); break;
-    case Property::LEDBkGndCol: led.setLEDBkGndCol(value); break;
-    case Property::LEDOnCol: led.setLEDOnCol(value); break;
-    case Property::LEDOffCol: led.setLEDOffCol(value); break;
-    case Property::LEDBorderCol: led.setLEDBorderCol(value); break;
-    case Property::LEDInterval: led.setLEDInterval(value); break;
+    case Property::LEDOn:
+        led.setLEDOn(value != 0);
+        break;
+    case Property::ToggleOnClick:
+        led.setToggleOnClick(value != 0);
+        break;
+    case Property::Transparent:
+        led.setTransparent(value != 0);
+        break;
+    case Property::LEDType:
+        led.setLEDType(TLEDType(value));
+        break;
+    case Property::BevelOuter:
+        led.setBevelOuter(TBevelCut(value));
+        break;
+    case Property::BevelInner:
+        led.setBevelInner(TBevelCut(value));
+        break;
+    case Property::BevelWidth:
+        led.setBevelWidth(TBevelWidth(value));
+        break;
+    case Property::LEDBkGndCol:
+        led.setLEDBkGndCol(value);
+        break;
+    case Property::LEDOnCol:
+        led.setLEDOnCol(value);
+        break;
+    case Property::LEDOffCol:
+        led.setLEDOffCol(value);
+        break;
+    case Property::LEDBorderCol:
+        led.setLEDBorderCol(value);
+        break;
+    case Property::LEDInterval:
+        led.setLEDInterval(value);
+        break;
     }
 }
 
 quint32 read(const TLED &led, Property property)
 {
     switch (property) {
-    case Property::LEDOn: return led.LEDOn();
-    case Property::ToggleOnClick: return led.ToggleOnClick();
-    case Property::Transparent: return led.Transparent();
-    case Property::LEDType: return led.LEDType();
-    case Property::BevelOuter: return led.BevelOuter();
-    case Property::BevelInner: return led.BevelInner();
-    case Property::BevelWidth: return led.BevelWidth();
-    case Property::LEDBkGndCol: return led.LEDBkGndCol();
-    case Property::LEDOnCol: return led.LEDOnCol();
-    case Property::LEDOffCol: return led.LEDOffCol();
-    case Property::LEDBorderCol: return led.LEDBorderCol();
-    case Property::LEDInterval: return led.LEDInterval();
+    case Property::LEDOn:
+        return led.LEDOn();
+    case Property::ToggleOnClick:
+        return led.ToggleOnClick();
+    case Property::Transparent:
+        return led.Transparent();
+    case Property::LEDType:
+        return led.LEDType();
+    case Property::BevelOuter:
+        return led.BevelOuter();
+    case Property::BevelInner:
+        return led.BevelInner();
+    case Property::BevelWidth:
+        return led.BevelWidth();
+    case Property::LEDBkGndCol:
+        return led.LEDBkGndCol();
+    case Property::LEDOnCol:
+        return led.LEDOnCol();
+    case Property::LEDOffCol:
+        return led.LEDOffCol();
+    case Property::LEDBorderCol:
+        return led.LEDBorderCol();
+    case Property::LEDInterval:
+        return led.LEDInterval();
     }
     return 0;
 }
@@ -109,8 +158,7 @@ quint32 read(const TLED &led, Property property)
 
 Q_DECLARE_METATYPE(Property)
 
-class tst_LED : public QObject
-{
+class tst_LED : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -173,26 +221,40 @@ void tst_LED::writes_data()
     QTest::newRow("LEDOn lit redraws at once") << P::LEDOn << 0u << 1u << true << false;
     QTest::newRow("LEDOn unlit redraws at once") << P::LEDOn << 1u << 0u << true << false;
     QTest::newRow("LEDOn rewritten does nothing") << P::LEDOn << 1u << 1u << false << false;
-    QTest::newRow("ToggleOnClick set never repaints") << P::ToggleOnClick << 0u << 1u << false << false;
-    QTest::newRow("ToggleOnClick cleared never repaints") << P::ToggleOnClick << 1u << 0u << false << false;
+    QTest::newRow("ToggleOnClick set never repaints")
+        << P::ToggleOnClick << 0u << 1u << false << false;
+    QTest::newRow("ToggleOnClick cleared never repaints")
+        << P::ToggleOnClick << 1u << 0u << false << false;
     QTest::newRow("Transparent cleared schedules") << P::Transparent << 1u << 0u << false << true;
-    QTest::newRow("Transparent rewritten does nothing") << P::Transparent << 1u << 1u << false << false;
+    QTest::newRow("Transparent rewritten does nothing")
+        << P::Transparent << 1u << 1u << false << false;
     QTest::newRow("LEDType changed schedules") << P::LEDType << 0u << 3u << false << true;
     QTest::newRow("LEDType rewritten does nothing") << P::LEDType << 2u << 2u << false << false;
     QTest::newRow("BevelOuter changed schedules") << P::BevelOuter << 0u << 2u << false << true;
-    QTest::newRow("BevelOuter rewritten does nothing") << P::BevelOuter << 1u << 1u << false << false;
+    QTest::newRow("BevelOuter rewritten does nothing")
+        << P::BevelOuter << 1u << 1u << false << false;
     QTest::newRow("BevelInner changed schedules") << P::BevelInner << 0u << 3u << false << true;
-    QTest::newRow("BevelInner rewritten does nothing") << P::BevelInner << 2u << 2u << false << false;
+    QTest::newRow("BevelInner rewritten does nothing")
+        << P::BevelInner << 2u << 2u << false << false;
     QTest::newRow("BevelWidth changed schedules") << P::BevelWidth << 1u << 4u << false << true;
-    QTest::newRow("BevelWidth rewritten does nothing") << P::BevelWidth << 1u << 1u << false << false;
-    QTest::newRow("LEDBkGndCol changed schedules") << P::LEDBkGndCol << clBtnFace << clNavy << false << true;
-    QTest::newRow("LEDBkGndCol rewritten still schedules") << P::LEDBkGndCol << clBtnFace << clBtnFace << false << true;
-    QTest::newRow("LEDOnCol rewritten still schedules") << P::LEDOnCol << clRed << clRed << false << true;
-    QTest::newRow("LEDOffCol rewritten still schedules") << P::LEDOffCol << clMaroon << clMaroon << false << true;
-    QTest::newRow("LEDBorderCol rewritten still schedules") << P::LEDBorderCol << clGray << clGray << false << true;
-    QTest::newRow("LEDBorderCol changed schedules") << P::LEDBorderCol << clGray << clBlue << false << true;
-    QTest::newRow("LEDInterval started does not repaint") << P::LEDInterval << 0u << 500u << false << false;
-    QTest::newRow("LEDInterval rewritten does nothing") << P::LEDInterval << 0u << 0u << false << false;
+    QTest::newRow("BevelWidth rewritten does nothing")
+        << P::BevelWidth << 1u << 1u << false << false;
+    QTest::newRow("LEDBkGndCol changed schedules")
+        << P::LEDBkGndCol << clBtnFace << clNavy << false << true;
+    QTest::newRow("LEDBkGndCol rewritten still schedules")
+        << P::LEDBkGndCol << clBtnFace << clBtnFace << false << true;
+    QTest::newRow("LEDOnCol rewritten still schedules")
+        << P::LEDOnCol << clRed << clRed << false << true;
+    QTest::newRow("LEDOffCol rewritten still schedules")
+        << P::LEDOffCol << clMaroon << clMaroon << false << true;
+    QTest::newRow("LEDBorderCol rewritten still schedules")
+        << P::LEDBorderCol << clGray << clGray << false << true;
+    QTest::newRow("LEDBorderCol changed schedules")
+        << P::LEDBorderCol << clGray << clBlue << false << true;
+    QTest::newRow("LEDInterval started does not repaint")
+        << P::LEDInterval << 0u << 500u << false << false;
+    QTest::newRow("LEDInterval rewritten does nothing")
+        << P::LEDInterval << 0u << 0u << false << false;
 }
 
 void tst_LED::writes()
@@ -326,7 +388,7 @@ void tst_LED::changeHandlerMayEndOrRestartTheBlinking_data()
     QTest::newRow("ends the blinking") << u"interval 0"_s << true << TInterval(0) << false;
     QTest::newRow("sets a new interval") << u"interval 7"_s << true << TInterval(7) << true;
     QTest::newRow("ends it and starts it again")
-            << u"interval 0, interval 6"_s << true << TInterval(6) << true;
+        << u"interval 0, interval 6"_s << true << TInterval(6) << true;
     QTest::newRow("frees the LED") << u"free"_s << false << TInterval(0) << false;
 }
 
@@ -372,15 +434,17 @@ void tst_LED::presses_data()
     QTest::addColumn<int>("clicks");
 
     QTest::newRow("left press toggles, redraws, reports lit")
-            << true << Qt::LeftButton << false << QList<bool>{true} << 1;
-    QTest::newRow("right press changes nothing") << true << Qt::RightButton << false << QList<bool>{} << 0;
-    QTest::newRow("middle press changes nothing") << true << Qt::MiddleButton << false << QList<bool>{} << 0;
+        << true << Qt::LeftButton << false << QList<bool> { true } << 1;
+    QTest::newRow("right press changes nothing")
+        << true << Qt::RightButton << false << QList<bool> {} << 0;
+    QTest::newRow("middle press changes nothing")
+        << true << Qt::MiddleButton << false << QList<bool> {} << 0;
     QTest::newRow("left press without toggle only clicks")
-            << false << Qt::LeftButton << false << QList<bool>{} << 1;
+        << false << Qt::LeftButton << false << QList<bool> {} << 1;
     QTest::newRow("double click toggles twice, ends where it began")
-            << true << Qt::LeftButton << true << QList<bool>{true, false} << 1;
+        << true << Qt::LeftButton << true << QList<bool> { true, false } << 1;
     QTest::newRow("double click without toggle changes nothing")
-            << false << Qt::LeftButton << true << QList<bool>{} << 1;
+        << false << Qt::LeftButton << true << QList<bool> {} << 1;
 }
 
 void tst_LED::presses()

@@ -6,8 +6,7 @@
 
 using namespace Qt::StringLiterals;
 
-class tst_LineSettings : public QObject
-{
+class tst_LineSettings : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -26,14 +25,14 @@ void tst_LineSettings::accepted_data()
     QTest::addColumn<int>("parity");
     QTest::addColumn<int>("dataBits");
     QTest::addColumn<int>("stopBits");
-    QTest::newRow("the board's line") << u"9600,n,8,1"_s << 9600 << int(QSerialPort::NoParity) << 8
-                                      << int(QSerialPort::OneStop);
+    QTest::newRow("the board's line")
+        << u"9600,n,8,1"_s << 9600 << int(QSerialPort::NoParity) << 8 << int(QSerialPort::OneStop);
     QTest::newRow("upper-case parity and blanks")
-            << u" 19200 , E , 7 , 2 "_s << 19200 << int(QSerialPort::EvenParity) << 7
-            << int(QSerialPort::TwoStop);
+        << u" 19200 , E , 7 , 2 "_s << 19200 << int(QSerialPort::EvenParity) << 7
+        << int(QSerialPort::TwoStop);
     QTest::newRow("odd, one and a half stop bits")
-            << u"110,o,5,1.5"_s << 110 << int(QSerialPort::OddParity) << 5
-            << int(QSerialPort::OneAndHalfStop);
+        << u"110,o,5,1.5"_s << 110 << int(QSerialPort::OddParity) << 5
+        << int(QSerialPort::OneAndHalfStop);
     QTest::newRow("mark") << u"115200,m,8,1"_s << 115200 << int(QSerialPort::MarkParity) << 8
                           << int(QSerialPort::OneStop);
     QTest::newRow("space") << u"300,s,6,1"_s << 300 << int(QSerialPort::SpaceParity) << 6
@@ -82,7 +81,7 @@ void tst_LineSettings::refused()
         QFAIL("the text was accepted");
     } catch (const Exception &error) {
         QVERIFY2(error.message().startsWith(u"Invalid Settings \""_s + text + u"\": "_s),
-                 qPrintable(error.message()));
+            qPrintable(error.message()));
         QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
         QVERIFY(error.message().contains(u"9600,n,8,1"_s));
     }

@@ -243,9 +243,8 @@ void tst_WaylandPanel::closeRequestEndsWithZeroAndReleasesThePort()
         QVERIFY(!m_panel->waitForFinished(2000));
         QVERIFY(!m_session->waitForWindow(pid, applicationTitle).geometry.isEmpty());
         m_session->typeKey(28);
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->waitForWindow(pid, applicationTitle, 200)
-                                         .geometry.isEmpty(),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_session->waitForWindow(pid, applicationTitle, 200).geometry.isEmpty(), 10000);
     }
 #endif
     QVERIFY(m_session->requestClose(pid, title));

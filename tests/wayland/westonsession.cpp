@@ -74,7 +74,7 @@ QProcessEnvironment WestonSession::environment() const
     environment.insert(u"WAYLAND_DISPLAY"_s, u"wayland-tervane"_s);
     environment.insert(u"QT_QPA_PLATFORM"_s, u"wayland"_s);
     environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s,
-                       u"unix:path=%1"_s.arg(QDir(m_runtimeDir).filePath(u"bus"_s)));
+        u"unix:path=%1"_s.arg(QDir(m_runtimeDir).filePath(u"bus"_s)));
     environment.insert(u"TERVANE_WAYLAND_SESSION"_s, m_runtimeDir);
     environment.remove(u"DISPLAY"_s);
     return environment;
@@ -188,7 +188,7 @@ void WestonSession::release(QPoint global) const
 bool WestonSession::pointerGrabbed() const
 {
     QStringList answer;
-    return request(u"grab"_s, &answer) && answer == QStringList{ u"grab 1"_s };
+    return request(u"grab"_s, &answer) && answer == QStringList { u"grab 1"_s };
 }
 
 void WestonSession::click(QPoint global) const

@@ -88,8 +88,7 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(
         u"Turns a text pixel map into a 4-bit BMP, or into an ICO and PNGs."_s);
     parser.addHelpOption();
-    const QCommandLineOption sizeOption(
-        u"size"_s, u"The size the picture must have."_s, u"WxH"_s);
+    const QCommandLineOption sizeOption(u"size"_s, u"The size the picture must have."_s, u"WxH"_s);
     const QCommandLineOption maskOption(
         u"mask"_s, u"The picture has a transparency mask ('_' pixels allowed)."_s);
     const QCommandLineOption checkOption(u"check"_s, u"Only read the map; write nothing."_s);

@@ -31,8 +31,7 @@ QByteArray scaleOption(int argc, char **argv)
     return QByteArray();
 }
 
-struct Style
-{
+struct Style {
     const char *caption;
     bool transparent;
     TBevelCut outer;
@@ -62,23 +61,24 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption scaleArgument(
-            u"scale"_s, u"Show the window at this display scale, for example 2 or 1.25."_s,
-            u"factor"_s);
+    const QCommandLineOption scaleArgument(u"scale"_s,
+        u"Show the window at this display scale, for example 2 or 1.25."_s, u"factor"_s);
     parser.addOption(scaleArgument);
-    const QCommandLineOption screenshot(u"screenshot"_s,
-                                        u"Save the window as a PNG and exit."_s, u"file"_s);
+    const QCommandLineOption screenshot(
+        u"screenshot"_s, u"Save the window as a PNG and exit."_s, u"file"_s);
     parser.addOption(screenshot);
     parser.process(app);
 
     const Style styles[] = {
-            {"transparent", true, bvRaised, bvNone},  {"raised", false, bvRaised, bvNone},
-            {"lowered", false, bvLowered, bvNone},    {"space", false, bvSpace, bvNone},
-            {"raised+lowered", false, bvRaised, bvLowered},
-            {"lowered+raised", false, bvLowered, bvRaised},
-            {"none+space", false, bvNone, bvSpace},
+        { "transparent", true, bvRaised, bvNone },
+        { "raised", false, bvRaised, bvNone },
+        { "lowered", false, bvLowered, bvNone },
+        { "space", false, bvSpace, bvNone },
+        { "raised+lowered", false, bvRaised, bvLowered },
+        { "lowered+raised", false, bvLowered, bvRaised },
+        { "none+space", false, bvNone, bvSpace },
     };
-    const char *shapes[] = {"ltRound", "ltRect", "ltLeft", "ltRight", "ltUp", "ltDown"};
+    const char *shapes[] = { "ltRound", "ltRect", "ltLeft", "ltRight", "ltUp", "ltDown" };
 
     QWidget window;
     window.setWindowTitle(u"TLED gallery"_s);
@@ -96,7 +96,7 @@ int main(int argc, char **argv)
         grid->addWidget(caption(QString::fromLatin1(shapes[type]), &window), type + 2, 0);
         column = 1;
         for (const Style &style : styles) {
-            for (const bool on : {true, false}) {
+            for (const bool on : { true, false }) {
                 auto *led = new TLED(&window);
                 led->setFixedSize(28, 28);
                 led->setLEDType(TLEDType(type));

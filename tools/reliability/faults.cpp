@@ -71,8 +71,8 @@ bool connectFault(Findings &findings, const QString &name, const QString &device
 
 TSpeedButton *relayButton(TForm1 &form, int index)
 {
-    TSpeedButton *const buttons[] = {form.R1Onbtn, form.R1Offbtn, form.R2Onbtn, form.R2Offbtn,
-                                     form.R3Onbtn, form.R3Offbtn, form.R4Onbtn, form.R4Offbtn};
+    TSpeedButton *const buttons[] = { form.R1Onbtn, form.R1Offbtn, form.R2Onbtn, form.R2Offbtn,
+        form.R3Onbtn, form.R3Offbtn, form.R4Onbtn, form.R4Offbtn };
     return buttons[index % 8];
 }
 
@@ -90,12 +90,12 @@ void heldWhileConnecting(Findings &findings, const QString &name, const QString 
 {
     QProcess holder;
     holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    holder.start(QCoreApplication::applicationFilePath(), {holdMode, heldAs});
+    holder.start(QCoreApplication::applicationFilePath(), { holdMode, heldAs });
     const bool held = waitFor([&] { return holder.canReadLine(); }, 10000, 5)
         && holder.readLine().trimmed() == "held";
     if (findings.check(held, name + u"/holder"_s,
-                       u"a second process (pid %1, %2) holds %3"_s.arg(
-                               QString::number(holder.processId()), holdMode, heldAs)))
+            u"a second process (pid %1, %2) holds %3"_s.arg(
+                QString::number(holder.processId()), holdMode, heldAs)))
         connectFault(findings, name, connectAs, expected, options);
     holder.closeWriteChannel();
     if (!holder.waitForFinished(5000)) {
@@ -160,10 +160,9 @@ void notPermitted(Findings &findings, const Options &options)
         child.kill();
         child.waitForFinished(5000);
     }
-    findings.check(finished && child.exitStatus() == QProcess::NormalExit
-                           && child.exitCode() == 0,
-                   name + u"/unprivileged run"_s,
-                   u"the run as uid 65534 ended with status %1"_s.arg(child.exitCode()));
+    findings.check(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+        name + u"/unprivileged run"_s,
+        u"the run as uid 65534 ended with status %1"_s.arg(child.exitCode()));
 }
 
 } // namespace
@@ -179,8 +178,7 @@ int runHold(const QString &device)
     std::fflush(stdout);
     // Holds the device until the parent closes our stdin.
     char byte = 0;
-    while (::read(STDIN_FILENO, &byte, 1) > 0) {
-    }
+    while (::read(STDIN_FILENO, &byte, 1) > 0) { }
     return 0;
 }
 
@@ -198,8 +196,7 @@ int runHoldPanel(const QString &device)
     std::printf("held\n");
     std::fflush(stdout);
     char byte = 0;
-    while (::read(STDIN_FILENO, &byte, 1) > 0) {
-    }
+    while (::read(STDIN_FILENO, &byte, 1) > 0) { }
     return 0;
 }
 
@@ -248,20 +245,19 @@ int runFaults(const Options &options)
         }
         const QByteArray arrived = board->received(pressesBefore, 5000);
         findings.check(arrived == expected, name + u"/before"_s,
-                       u"%1 presses before the device goes: %2 bytes at the board, %3"_s
-                               .arg(pressesBefore)
-                               .arg(arrived.size())
-                               .arg(arrived == expected ? u"in order"_s : u"NOT in order"_s));
+            u"%1 presses before the device goes: %2 bytes at the board, %3"_s.arg(pressesBefore)
+                .arg(arrived.size())
+                .arg(arrived == expected ? u"in order"_s : u"NOT in order"_s));
         board->vanish();
         // The operator goes on pressing until the report comes up.
         int pressesAfter = 0;
         const double vanished = wallSeconds();
         while (boxes.count() == 0 && !TApplication::instance()->isShowingError()
-               && pressesAfter < 20000 && wallSeconds() - vanished < 5) {
+            && pressesAfter < 20000 && wallSeconds() - vanished < 5) {
             click(relayButton(*form, pressesAfter++));
         }
-        findings.note(name, u"%1 presses after the device went, until the report came"_s.arg(
-                                    pressesAfter));
+        findings.note(
+            name, u"%1 presses after the device went, until the report came"_s.arg(pressesAfter));
         judgeFault(findings, name, boxes, gone, *form, options);
 
         const QString back = u"faults/coming back"_s;
@@ -275,14 +271,13 @@ int runFaults(const Options &options)
         board->send("2");
         const bool shown = waitFor([&] { return form->R2lbl->Caption() == u"Relay2 On"; }, 3000, 5);
         findings.check(open && command == QByteArray(1, BoardProtocol::BoardCommand(2, true))
-                               && shown && boxes.count() == 1,
-                       back,
-                       u"Connect after the device came back: port %1, the board got %2, "
-                       u"\"Relay2 On\" %3, %4 new report(s)"_s
-                               .arg(open ? u"open"_s : u"closed"_s)
-                               .arg(quoted(QString::fromLatin1(command)))
-                               .arg(shown ? u"shown"_s : u"not shown"_s)
-                               .arg(boxes.count() - 1));
+                && shown && boxes.count() == 1,
+            back,
+            u"Connect after the device came back: port %1, the board got %2, "
+            u"\"Relay2 On\" %3, %4 new report(s)"_s.arg(open ? u"open"_s : u"closed"_s)
+                .arg(quoted(QString::fromLatin1(command)))
+                .arg(shown ? u"shown"_s : u"not shown"_s)
+                .arg(boxes.count() - 1));
     }
     return findings.exitCode();
 }

@@ -95,13 +95,13 @@ int runFlood(const Options &options)
     const double heapStart = heapInUseMiB();
 
     const qint64 floodBytes = qint64(options.seconds) * lineRate;
-    std::atomic<qint64> written{0};
+    std::atomic<qint64> written { 0 };
     const double floodStart = wallSeconds();
     const QByteArray all = reportBytes(warmUpBytes, floodBytes);
     std::thread writer([&] {
         while (written < floodBytes) {
-            const qint64 due =
-                    qMin(floodBytes, qint64((wallSeconds() - floodStart) * lineRate) + 1);
+            const qint64 due
+                = qMin(floodBytes, qint64((wallSeconds() - floodStart) * lineRate) + 1);
             if (due > written) {
                 board.send(QByteArray::fromRawData(all.constData() + written, due - written));
                 written = due;
@@ -147,45 +147,45 @@ int runFlood(const Options &options)
     ::malloc_trim(0);
     const double rssEnd = residentMiB();
 
-    findings.note(name, u"%1 bytes sent in %2 s (%3 B/s, line rate %4 B/s): %5 reports"_s
-                                .arg(floodBytes)
-                                .arg(floodEnd - floodStart, 0, 'f', 1)
-                                .arg(sendRate, 0, 'f', 0)
-                                .arg(lineRate)
-                                .arg(reportsSent));
+    findings.note(name,
+        u"%1 bytes sent in %2 s (%3 B/s, line rate %4 B/s): %5 reports"_s.arg(floodBytes)
+            .arg(floodEnd - floodStart, 0, 'f', 1)
+            .arg(sendRate, 0, 'f', 0)
+            .arg(lineRate)
+            .arg(reportsSent));
     const double pollRate = double(ticks) / (drainEnd - floodStart);
-    findings.note(name, u"the panel polled %1 frames/s (%2 B/s); %3 reports acted on by the end "
-                        u"of the flood, backlog up to %4 bytes (InBufferCount); drained %5 s after "
-                        u"the flood"_s
-                                .arg(pollRate, 0, 'f', 1)
-                                .arg(pollRate * 2, 0, 'f', 0)
-                                .arg(actedAtFloodEnd)
-                                .arg(mostWaiting)
-                                .arg(drainEnd - floodEnd, 0, 'f', 1));
+    findings.note(name,
+        u"the panel polled %1 frames/s (%2 B/s); %3 reports acted on by the end "
+        u"of the flood, backlog up to %4 bytes (InBufferCount); drained %5 s after "
+        u"the flood"_s.arg(pollRate, 0, 'f', 1)
+            .arg(pollRate * 2, 0, 'f', 0)
+            .arg(actedAtFloodEnd)
+            .arg(mostWaiting)
+            .arg(drainEnd - floodEnd, 0, 'f', 1));
     findings.check(acted == reportsSent && outOfOrder == 0 && idleWithFrame == 0,
-                   name + u"/every report in order"_s,
-                   u"%1 of %2 reports acted on, %3 out of order, %4 ticks with a frame waiting "
-                   u"that changed nothing"_s.arg(acted)
-                           .arg(reportsSent)
-                           .arg(outOfOrder)
-                           .arg(idleWithFrame));
+        name + u"/every report in order"_s,
+        u"%1 of %2 reports acted on, %3 out of order, %4 ticks with a frame waiting "
+        u"that changed nothing"_s.arg(acted)
+            .arg(reportsSent)
+            .arg(outOfOrder)
+            .arg(idleWithFrame));
     findings.check(form->MSComm1->InBufferCount() == 0, name + u"/drained"_s,
-                   u"%1 bytes left waiting"_s.arg(form->MSComm1->InBufferCount()));
+        u"%1 bytes left waiting"_s.arg(form->MSComm1->InBufferCount()));
     const double margin = 2.0;
     findings.check(rssEnd <= rssStart + margin && heapEnd <= heapStart + margin,
-                   name + u"/memory back"_s,
-                   u"RSS %1 MiB at the start, %2 MiB at the peak, %3 MiB after draining, %4 MiB "
-                   u"after malloc_trim; heap in use %5 MiB at the start, %6 MiB at the peak, "
-                   u"%7 MiB after draining (margin %8 MiB)"_s.arg(rssStart, 0, 'f', 1)
-                           .arg(rssPeak, 0, 'f', 1)
-                           .arg(rssDrained, 0, 'f', 1)
-                           .arg(rssEnd, 0, 'f', 1)
-                           .arg(heapStart, 0, 'f', 2)
-                           .arg(heapPeak, 0, 'f', 1)
-                           .arg(heapEnd, 0, 'f', 2)
-                           .arg(margin, 0, 'f', 1));
-    findings.check(boxes.count() == 0, name + u"/no error report"_s,
-                   u"%1 boxes"_s.arg(boxes.count()));
+        name + u"/memory back"_s,
+        u"RSS %1 MiB at the start, %2 MiB at the peak, %3 MiB after draining, %4 MiB "
+        u"after malloc_trim; heap in use %5 MiB at the start, %6 MiB at the peak, "
+        u"%7 MiB after draining (margin %8 MiB)"_s.arg(rssStart, 0, 'f', 1)
+            .arg(rssPeak, 0, 'f', 1)
+            .arg(rssDrained, 0, 'f', 1)
+            .arg(rssEnd, 0, 'f', 1)
+            .arg(heapStart, 0, 'f', 2)
+            .arg(heapPeak, 0, 'f', 1)
+            .arg(heapEnd, 0, 'f', 2)
+            .arg(margin, 0, 'f', 1));
+    findings.check(
+        boxes.count() == 0, name + u"/no error report"_s, u"%1 boxes"_s.arg(boxes.count()));
     return findings.exitCode();
 }
 

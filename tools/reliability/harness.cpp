@@ -42,7 +42,7 @@ void Findings::note(const QString &name, const QString &text)
 
 double cpuSeconds()
 {
-    rusage usage{};
+    rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
@@ -61,7 +61,7 @@ double residentMiB()
 
 double wallSeconds()
 {
-    timespec now{};
+    timespec now {};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return double(now.tv_sec) + now.tv_nsec / 1e9;
 }
@@ -105,7 +105,7 @@ ConnectedBoard::~ConnectedBoard() = default;
 bool ConnectedBoard::connected(Findings &findings, const QString &name) const
 {
     return findings.check(form->MSComm1->PortOpen(), name + u"/connect"_s,
-                          u"the window connected to "_s + board.path());
+        u"the window connected to "_s + board.path());
 }
 
 QString quoted(const QString &text)

@@ -20,8 +20,7 @@ class TForm1;
 // while, and the window connected to a board on a pseudo-terminal.
 namespace Reliability {
 
-struct Options
-{
+struct Options {
     int seconds = 60;
     bool longRun = false;
     // A few seconds a case, for CI: smaller floods, loops and CPU windows.
@@ -33,8 +32,7 @@ struct Options
 // Prints each finding on its own line ("PASS name: figures", "FAIL ...",
 // "SKIP ...", "NOTE ...") as it is made, so a run shows what it found even
 // when a later step hangs or crashes.
-class Findings
-{
+class Findings {
 public:
     bool check(bool ok, const QString &name, const QString &figures);
     void skip(const QString &name, const QString &why);
@@ -74,8 +72,7 @@ void setCom1(const QString &device);
 // What the cases that run against a live board start from: a board on a
 // pseudo-terminal, Com1 pointed at it, a counter of the boxes that come up,
 // and the window connected to the board.
-struct ConnectedBoard
-{
+struct ConnectedBoard {
     ConnectedBoard();
     ~ConnectedBoard();
 

@@ -27,7 +27,7 @@ int runLedPaint(const Options &options)
         led->show();
         for (int type = ltRound; type <= ltDown; ++type) {
             led->setLEDType(TLEDType(type));
-            for (const TBevelCut cut : {bvNone, bvLowered, bvRaised, bvSpace}) {
+            for (const TBevelCut cut : { bvNone, bvLowered, bvRaised, bvSpace }) {
                 led->setBevelOuter(cut);
                 led->setBevelInner(TBevelCut((cut + round) % 4));
                 led->setBevelWidth(TBevelWidth(1 + round % 4));
@@ -44,8 +44,8 @@ int runLedPaint(const Options &options)
         led->setLEDInterval(0);
         runEventLoopFor(1);
     }
-    findings.check(true, u"memory/led paint"_s,
-                   u"%1 LEDs, %2 paints done"_s.arg(rounds).arg(paints));
+    findings.check(
+        true, u"memory/led paint"_s, u"%1 LEDs, %2 paints done"_s.arg(rounds).arg(paints));
     return findings.exitCode();
 }
 
@@ -86,7 +86,7 @@ int runConnectLoop(const Options &options)
     }
     form.reset();
     findings.check(opened == rounds, u"memory/connect loop"_s,
-                   u"%1 of %2 connects opened the port"_s.arg(opened).arg(rounds));
+        u"%1 of %2 connects opened the port"_s.arg(opened).arg(rounds));
     return findings.exitCode();
 }
 

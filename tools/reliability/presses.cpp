@@ -22,9 +22,8 @@ int runPresses(const Options &)
     const std::unique_ptr<TForm1> &form = session.form;
 
     constexpr int presses = 10000;
-    TSpeedButton *const buttons[] = {form->R1Onbtn, form->R1Offbtn, form->R2Onbtn,
-                                     form->R2Offbtn, form->R3Onbtn, form->R3Offbtn,
-                                     form->R4Onbtn, form->R4Offbtn};
+    TSpeedButton *const buttons[] = { form->R1Onbtn, form->R1Offbtn, form->R2Onbtn, form->R2Offbtn,
+        form->R3Onbtn, form->R3Offbtn, form->R4Onbtn, form->R4Offbtn };
     QByteArray expected;
     QByteArray arrived;
     const double start = wallSeconds();
@@ -48,16 +47,15 @@ int runPresses(const Options &)
         }
     }
     findings.check(arrived == expected && boxes.count() == 0, name,
-                   u"%1 presses in %2 s (%3 a second); %4 bytes at the board after %5 s, %6; "
-                   u"%7 error boxes"_s.arg(presses)
-                           .arg(pressed - start, 0, 'f', 2)
-                           .arg(presses / (pressed - start), 0, 'f', 0)
-                           .arg(arrived.size())
-                           .arg(done - start, 0, 'f', 2)
-                           .arg(arrived == expected
-                                        ? u"all in order"_s
-                                        : u"first difference at byte %1"_s.arg(firstDifference))
-                           .arg(boxes.count()));
+        u"%1 presses in %2 s (%3 a second); %4 bytes at the board after %5 s, %6; "
+        u"%7 error boxes"_s.arg(presses)
+            .arg(pressed - start, 0, 'f', 2)
+            .arg(presses / (pressed - start), 0, 'f', 0)
+            .arg(arrived.size())
+            .arg(done - start, 0, 'f', 2)
+            .arg(arrived == expected ? u"all in order"_s
+                                     : u"first difference at byte %1"_s.arg(firstDifference))
+            .arg(boxes.count()));
     return findings.exitCode();
 }
 

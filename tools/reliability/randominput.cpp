@@ -58,8 +58,8 @@ int runRandomInput(const Options &options)
         form->Timer1Timer(sender);
     });
 
-    std::atomic<bool> stop{false};
-    std::atomic<qint64> sent{0};
+    std::atomic<bool> stop { false };
+    std::atomic<qint64> sent { 0 };
     std::atomic<int> holdBacks { 0 };
     // Mostly a trickle around the line rate, now and then a burst of a few
     // kilobytes, every byte value alike: about 5 KB a second, 25 times what
@@ -94,9 +94,8 @@ int runRandomInput(const Options &options)
     qint64 longestGap = 0;
     QTimer heartbeat;
     heartbeat.setInterval(20);
-    QObject::connect(&heartbeat, &QTimer::timeout, &heartbeat, [&] {
-        longestGap = qMax(longestGap, pulse.restart());
-    });
+    QObject::connect(&heartbeat, &QTimer::timeout, &heartbeat,
+        [&] { longestGap = qMax(longestGap, pulse.restart()); });
     heartbeat.start();
 
     // A relay press every quarter second: its byte must reach the board
@@ -110,9 +109,8 @@ int runRandomInput(const Options &options)
     const QRegularExpression relayCaption(u"^Relay[1-4] O(n|ff)$"_s);
     bool captionsValid = true;
     while (wallSeconds() < end) {
-        TSpeedButton *const buttons[] = {form->R1Onbtn, form->R1Offbtn, form->R2Onbtn,
-                                         form->R2Offbtn, form->R3Onbtn, form->R3Offbtn,
-                                         form->R4Onbtn, form->R4Offbtn};
+        TSpeedButton *const buttons[] = { form->R1Onbtn, form->R1Offbtn, form->R2Onbtn,
+            form->R2Offbtn, form->R3Onbtn, form->R3Offbtn, form->R4Onbtn, form->R4Offbtn };
         const int button = press++ % 8;
         QElapsedTimer answer;
         answer.start();
@@ -122,7 +120,7 @@ int runRandomInput(const Options &options)
         slowest = qMax(slowest, answer.elapsed());
         if (answer.elapsed() > 500)
             ++slowAnswers;
-        for (const TLabel *label : {form->R1lbl, form->R2lbl, form->R3lbl, form->R4lbl})
+        for (const TLabel *label : { form->R1lbl, form->R2lbl, form->R3lbl, form->R4lbl })
             captionsValid = captionsValid && relayCaption.match(label->Caption()).hasMatch();
         runEventLoopFor(250);
     }
@@ -141,19 +139,18 @@ int runRandomInput(const Options &options)
             .arg(holdBacks)
             .arg(holdBackAt));
     findings.check(arrived == pressed && slowAnswers == 0, name + u"/presses answered"_s,
-                   u"%1 of %2 press bytes at the board in order, slowest %3 ms (limit 500 ms)"_s
-                           .arg(arrived == pressed ? pressed.size() : arrived.size())
-                           .arg(pressed.size())
-                           .arg(slowest));
+        u"%1 of %2 press bytes at the board in order, slowest %3 ms (limit 500 ms)"_s
+            .arg(arrived == pressed ? pressed.size() : arrived.size())
+            .arg(pressed.size())
+            .arg(slowest));
     findings.check(longestGap < 500, name + u"/responsive"_s,
-                   u"longest gap between 20 ms timer ticks %1 ms (limit 500 ms)"_s.arg(
-                           longestGap));
+        u"longest gap between 20 ms timer ticks %1 ms (limit 500 ms)"_s.arg(longestGap));
     findings.check(captionsValid && boxes.count() == 0 && form->MSComm1->PortOpen(),
-                   name + u"/no crash, no report"_s,
-                   u"relay labels %1, %2 error boxes, port %3; the window is still there"_s
-                           .arg(captionsValid ? u"valid"_s : u"INVALID"_s)
-                           .arg(boxes.count())
-                           .arg(form->MSComm1->PortOpen() ? u"open"_s : u"closed"_s));
+        name + u"/no crash, no report"_s,
+        u"relay labels %1, %2 error boxes, port %3; the window is still there"_s
+            .arg(captionsValid ? u"valid"_s : u"INVALID"_s)
+            .arg(boxes.count())
+            .arg(form->MSComm1->PortOpen() ? u"open"_s : u"closed"_s));
     return findings.exitCode();
 }
 

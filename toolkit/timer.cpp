@@ -105,14 +105,15 @@ void TTimer::timerEvent(QTimerEvent *event)
         std::this_thread::sleep_for(std::chrono::nanoseconds(earlyNs));
     m_lastTickNs = m_nextTickNs;
     // The handler may free this timer (an LED's change handler that ends its
-    // blinking, a tick that closes the window that owns it): it runs from a
-    // copy, and nothing of the timer is touched once it is gone.
+    // blinking, a tick that closes the window that owns it): the tick holds
+    // its own reference to the handler, and nothing of the timer is touched
+    // once it is gone.
     const QPointer<TTimer> alive(this);
     const bool wasInHandler = m_inHandler;
     m_inHandler = true;
-    if (m_onTimer) {
-        const Handler handler = m_onTimer;
-        RunGuarded([&handler, this] { handler(this); });
+    if (*m_onTimer) {
+        const std::shared_ptr<const Handler> handler = m_onTimer;
+        RunGuarded([&handler, this] { (*handler)(this); });
     }
     if (!alive)
         return;

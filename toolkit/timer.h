@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 // A message-based timer. It is enabled with an interval of 1000 ms from
 // creation and ticks through the event loop; writing the interval it already
@@ -38,8 +39,11 @@ public:
     bool Enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
 
-    const Handler &OnTimer() const { return m_onTimer; }
-    void setOnTimer(Handler handler) { m_onTimer = std::move(handler); }
+    const Handler &OnTimer() const { return *m_onTimer; }
+    void setOnTimer(Handler handler)
+    {
+        m_onTimer = std::make_shared<const Handler>(std::move(handler));
+    }
 
     // No tick comes until wake(). Called from a tick's handler, it takes
     // effect when the handler returns.
@@ -80,5 +84,7 @@ private:
     bool m_enabled = true;
     bool m_sleeping = false;
     bool m_inHandler = false;
-    Handler m_onTimer;
+    // Shared, so that a tick holds on to the handler it runs even when the
+    // handler replaces it or frees the timer.
+    std::shared_ptr<const Handler> m_onTimer = std::make_shared<const Handler>();
 };

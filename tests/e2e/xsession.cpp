@@ -257,6 +257,33 @@ void XSession::typeTab(qint64 pid, const QString &title) const
         pressKey(windows.constLast(), u"Tab"_s);
 }
 
+QRect XSession::shownWindowGeometry(qint64 pid, const QString &title) const
+{
+    const QList<quint32> windows = shownWindowsOf(pid, title);
+    return windows.isEmpty() ? QRect() : windowGeometry(windows.constLast());
+}
+
+void XSession::clickAt(qint64 pid, const QString &title, QPoint client) const
+{
+    const QList<quint32> windows = shownWindowsOf(pid, title);
+    if (!windows.isEmpty())
+        click(windows.constLast(), client);
+}
+
+QImage XSession::clientAreaShot(qint64 pid, const QString &title) const
+{
+    // Qt's window is the client area; a window manager's frame lies outside.
+    const QList<quint32> windows = shownWindowsOf(pid, title);
+    return windows.isEmpty() ? QImage() : screenshot(windows.constLast());
+}
+
+void XSession::movePointerOff(qint64, const QString &) const
+{
+    // The panel's window never covers the screen's top left corner: it is
+    // placed at 323,113 and nothing moves it without a window manager.
+    movePointerToCorner();
+}
+
 QList<quint32> XSession::shownWindowsOf(qint64 pid, const QString &title) const
 {
     const QString pattern = u"^"_s + QRegularExpression::escape(title) + u"$"_s;

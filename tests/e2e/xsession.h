@@ -44,6 +44,12 @@ public:
     bool waitForShownWindow(qint64 pid, const QString &title, int timeoutMs) const override;
     bool requestClose(qint64 pid, const QString &title) const override;
     void typeTab(qint64 pid, const QString &title) const override;
+    // Through the process's last shown window with that title; the pointer
+    // goes to the screen's corner.
+    QRect shownWindowGeometry(qint64 pid, const QString &title) const override;
+    void clickAt(qint64 pid, const QString &title, QPoint client) const override;
+    QImage clientAreaShot(qint64 pid, const QString &title) const override;
+    void movePointerOff(qint64 pid, const QString &title) const override;
 
     // Runs a tool in the session and returns its standard output.
     QString run(const QString &program, const QStringList &arguments, int timeoutMs = 10000) const;

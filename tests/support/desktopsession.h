@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QPoint>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
+
+class QImage;
 
 // What the tests that run the real panel on either desktop need of it: an
 // X session (XSession) or a Wayland compositor's (WestonSession). Each
@@ -26,4 +30,17 @@ public:
     virtual bool requestClose(qint64 pid, const QString &title) const = 0;
     // Types Tab into that window, as the keyboard does.
     virtual void typeTab(qint64 pid, const QString &title) const = 0;
+
+    // The place and outside size of that shown window as the desktop has it,
+    // in logical pixels, or an empty rectangle when none is shown. Under a
+    // bare X server that is Qt's own window, its client area; on Wayland the
+    // window holds the frame that the panel draws around its client area.
+    virtual QRect shownWindowGeometry(qint64 pid, const QString &title) const = 0;
+    // Clicks the left button at a point of that window's client area.
+    virtual void clickAt(qint64 pid, const QString &title, QPoint client) const = 0;
+    // That window's client area as the screen shows it, in device pixels.
+    virtual QImage clientAreaShot(qint64 pid, const QString &title) const = 0;
+    // Moves the pointer off that window (anywhere when none is shown), so
+    // that nothing in it shows the pointer over it.
+    virtual void movePointerOff(qint64 pid, const QString &title) const = 0;
 };

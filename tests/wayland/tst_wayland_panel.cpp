@@ -39,17 +39,15 @@ class tst_WaylandPanel : public QObject {
 
 private Q_SLOTS:
     void cleanup();
-    void startsAsNativeClientWithAppIdAndClientSize();
+    void startsAsNativeClientWithItsAppId();
     void clickedControlsDriveTheBoardAndShowItsReports_data();
     void clickedControlsDriveTheBoardAndShowItsReports();
     void ledIsPaintedInDevicePixelsAtScale2();
-    void closeRequestEndsWithZeroAndReleasesThePort_data();
-    void closeRequestEndsWithZeroAndReleasesThePort();
+    void closeRequestWithANoticeOpenEndsWithZeroAndReleasesThePort();
     void hintShowsAndGoesAwayByItself();
     void captionBarHoldsTheTitleAndOnlyACloseButton();
     void captionBarMovesTheWindowAndCloseButtonEndsWithZero();
     void noticeHasTheMainWindowsFrameAndItsCloseButtonDismissesIt();
-    void exitButtonEndsWithZero();
 
 private:
     void startSession(int scale);
@@ -127,20 +125,14 @@ void tst_WaylandPanel::connectCom1()
     QTRY_VERIFY_WITH_TIMEOUT(countPixels(clientShot(), status, qRgb(0, 255, 0)) > 10, 15000);
 }
 
-void tst_WaylandPanel::startsAsNativeClientWithAppIdAndClientSize()
+void tst_WaylandPanel::startsAsNativeClientWithItsAppId()
 {
+    // Its size and what its client area shows: tst_desktop_window.
     startSession(1);
     startPanel();
     // The app id names the desktop file, so a taskbar finds the icon and name.
     QCOMPARE(m_window.appId, u"tervane-panel"_s);
     QCOMPARE(m_window.title, title);
-    // The stored layout's outside size: a client area of 523 x 309 in a
-    // 4-pixel frame with a 19-pixel caption bar.
-    QCOMPARE(m_window.geometry.size(), QSize(531, 336));
-    // The red status text sits at its place in the client area.
-    const QImage shot = clientShot();
-    QCOMPARE(shot.size(), clientSize);
-    QVERIFY2(countPixels(shot, statusText, qRgb(255, 0, 0)) > 10, "no red status text");
 }
 
 void tst_WaylandPanel::clickedControlsDriveTheBoardAndShowItsReports_data()
@@ -210,30 +202,21 @@ void tst_WaylandPanel::ledIsPaintedInDevicePixelsAtScale2()
     QVERIFY2(twice != blownUp, "the lamp at scale 2 is the lamp of scale 1 scaled up");
 }
 
-void tst_WaylandPanel::closeRequestEndsWithZeroAndReleasesThePort_data()
+void tst_WaylandPanel::closeRequestWithANoticeOpenEndsWithZeroAndReleasesThePort()
 {
-    QTest::addColumn<bool>("noticeOpen");
-    QTest::newRow("connected") << false;
-    QTest::newRow("connected, a notice open") << true;
-}
-
-void tst_WaylandPanel::closeRequestEndsWithZeroAndReleasesThePort()
-{
-    QFETCH(bool, noticeOpen);
+    // Without a notice, on both desktops: tst_desktop_window.
     startSession(1);
     startPanel();
     connectCom1();
     const qint64 pid = m_panel->processId();
-    if (noticeOpen) {
-        // Connect again: "Port Already Open", in a box captioned with the
-        // application title.
-        m_session->click(global(connectButton));
-        QVERIFY2(!m_session->waitForWindow(pid, applicationTitle).geometry.isEmpty(),
-            "no notice appeared");
-    }
+    // Connect again: "Port Already Open", in a box captioned with the
+    // application title.
+    m_session->click(global(connectButton));
+    QVERIFY2(
+        !m_session->waitForWindow(pid, applicationTitle).geometry.isEmpty(), "no notice appeared");
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    if (noticeOpen) {
+    {
         // From Qt 6.8 on, Qt's Wayland client hands the compositor's close
         // request to a window that a box blocks to Qt's own event handling,
         // which drops it before the panel can see it: the panel goes on,
@@ -370,16 +353,6 @@ void tst_WaylandPanel::noticeHasTheMainWindowsFrameAndItsCloseButtonDismissesIt(
     };
     QTRY_VERIFY_WITH_TIMEOUT(!noticeShown(), 10000);
     QCOMPARE(m_panel->state(), QProcess::Running);
-}
-
-void tst_WaylandPanel::exitButtonEndsWithZero()
-{
-    startSession(1);
-    startPanel();
-    m_session->click(global(exitButton));
-    QVERIFY(m_panel->waitForFinished(15000));
-    QCOMPARE(m_panel->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_panel->exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_WaylandPanel)

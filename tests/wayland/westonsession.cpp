@@ -237,3 +237,40 @@ QImage WestonSession::screenshot() const
     return QImage(QDir(folder.path()).filePath(files.constFirst()))
         .convertToFormat(QImage::Format_RGB32);
 }
+
+QRect WestonSession::shownWindowGeometry(qint64 pid, const QString &title) const
+{
+    for (const WaylandWindow &window : windowsOf(pid)) {
+        if (window.shown && window.title == title)
+            return window.geometry;
+    }
+    return QRect();
+}
+
+void WestonSession::clickAt(qint64 pid, const QString &title, QPoint client) const
+{
+    const QRect geometry = shownWindowGeometry(pid, title);
+    if (!geometry.isEmpty())
+        click(geometry.marginsRemoved(frameMargins()).topLeft() + client);
+}
+
+QImage WestonSession::clientAreaShot(qint64 pid, const QString &title) const
+{
+    const QRect client = shownWindowGeometry(pid, title).marginsRemoved(frameMargins());
+    if (client.isEmpty())
+        return QImage();
+    return screenshot().copy(QRect(client.topLeft() * m_scale, client.size() * m_scale));
+}
+
+void WestonSession::movePointerOff(qint64 pid, const QString &title) const
+{
+    // Beside the window on the output: to its left when there is room (the
+    // compositor places windows at random), else to its right.
+    const QRect geometry = shownWindowGeometry(pid, title);
+    if (geometry.isEmpty())
+        moveMouse(QPoint(0, 0));
+    else if (geometry.left() >= 10)
+        moveMouse(QPoint(geometry.left() - 5, geometry.top()));
+    else
+        moveMouse(QPoint(geometry.right() + 5, geometry.top()));
+}

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QMargins>
 #include <QPoint>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -67,6 +68,17 @@ public:
 
     // The whole output, in device pixels (scale times the logical size).
     QImage screenshot() const;
+
+    // Through the process's shown window with that title, whose geometry
+    // holds the frame the panel draws itself (frameMargins()); the pointer
+    // goes beside the window.
+    QRect shownWindowGeometry(qint64 pid, const QString &title) const override;
+    void clickAt(qint64 pid, const QString &title, QPoint client) const override;
+    QImage clientAreaShot(qint64 pid, const QString &title) const override;
+    void movePointerOff(qint64 pid, const QString &title) const override;
+    // The panel's own frame around a client area on Wayland: a 4-pixel
+    // sizing frame on every side and a 19-pixel caption bar inside its top.
+    static QMargins frameMargins() { return QMargins(4, 4 + 19, 4, 4); }
 
 private:
     // Sends one request; true when the compositor answered "ok".

@@ -1,4 +1,0 @@
-tervane_add_test(tst_e2e_window LABEL e2e SOURCES tst_e2e_window.cpp
-                 LIBS tervane_e2e_support tervane_test_support)
-target_compile_definitions(tst_e2e_window PRIVATE TERVANE_PANEL_PATH="$<TARGET_FILE:tervane-panel>")
-add_dependencies(tst_e2e_window tervane-panel)

@@ -52,6 +52,7 @@ private:
     // whether the desktop honours the window's place.
     void addThisDesktopsRow() const;
     void startPanel(const QStringList &arguments = {});
+    void checkWindowShownAsThisDesktopShowsIt();
     qint64 pid() const { return m_panel->processId(); }
 
     QString m_desktop;
@@ -109,6 +110,17 @@ void tst_DesktopWindow::startPanel(const QStringList &arguments)
     QVERIFY2(m_panel->waitForWindow(), "the panel's window did not appear");
 }
 
+// The window at its outside size, and at its place where the desktop
+// honours it (the row of addThisDesktopsRow).
+void tst_DesktopWindow::checkWindowShownAsThisDesktopShowsIt()
+{
+    QFETCH(QSize, outsideSize);
+    QFETCH(bool, placeHonoured);
+    QTRY_COMPARE(m_session->shownWindowGeometry(pid(), title).size(), outsideSize);
+    if (placeHonoured)
+        QTRY_COMPARE(m_session->shownWindowGeometry(pid(), title).topLeft(), place);
+}
+
 void tst_DesktopWindow::windowShowsItsClientAreaAndExitEndsWithZero_data()
 {
     addThisDesktopsRow();
@@ -116,12 +128,10 @@ void tst_DesktopWindow::windowShowsItsClientAreaAndExitEndsWithZero_data()
 
 void tst_DesktopWindow::windowShowsItsClientAreaAndExitEndsWithZero()
 {
-    QFETCH(QSize, outsideSize);
-    QFETCH(bool, placeHonoured);
     startPanel();
-    QTRY_COMPARE(m_session->shownWindowGeometry(pid(), title).size(), outsideSize);
-    if (placeHonoured)
-        QTRY_COMPARE(m_session->shownWindowGeometry(pid(), title).topLeft(), place);
+    checkWindowShownAsThisDesktopShowsIt();
+    if (QTest::currentTestFailed())
+        return;
 
     // The red status text sits at its place in the client area.
     const QImage shot = m_session->clientAreaShot(pid(), title);
@@ -163,12 +173,10 @@ void tst_DesktopWindow::qtOptionsOnTheCommandLineChangeNothing_data()
 
 void tst_DesktopWindow::qtOptionsOnTheCommandLineChangeNothing()
 {
-    QFETCH(QSize, outsideSize);
-    QFETCH(bool, placeHonoured);
     startPanel();
-    QTRY_COMPARE(m_session->shownWindowGeometry(pid(), title).size(), outsideSize);
-    if (placeHonoured)
-        QTRY_COMPARE(m_session->shownWindowGeometry(pid(), title).topLeft(), place);
+    checkWindowShownAsThisDesktopShowsIt();
+    if (QTest::currentTestFailed())
+        return;
     // The pointer left over a button would show that button's frame.
     m_session->movePointerOff(pid(), title);
     QImage plain;
@@ -187,9 +195,9 @@ void tst_DesktopWindow::qtOptionsOnTheCommandLineChangeNothing()
     startPanel({ u"-qwindowtitle"_s, u"Other"_s, u"-qwindowgeometry"_s, u"200x100+0+0"_s,
         u"-reverse"_s, u"-style"_s, u"windows"_s });
     QVERIFY2(m_session->shownWindowGeometry(pid(), u"Other"_s).isEmpty(), "the title changed");
-    QTRY_COMPARE(m_session->shownWindowGeometry(pid(), title).size(), outsideSize);
-    if (placeHonoured)
-        QTRY_COMPARE(m_session->shownWindowGeometry(pid(), title).topLeft(), place);
+    checkWindowShownAsThisDesktopShowsIt();
+    if (QTest::currentTestFailed())
+        return;
     m_session->movePointerOff(pid(), title);
     QImage shot;
     QTRY_VERIFY2_WITH_TIMEOUT((shot = m_session->clientAreaShot(pid(), title)) == plain,

@@ -98,6 +98,19 @@ QWidget *controlOf(TForm1 &form, const QString &control, int item)
 const QSize storedSize;
 const QSize smallSize(200, 100);
 
+// Shows the window (at the size, when it is valid), waits until it lists
+// its parts, and walks down from it.
+void showAndWalkDown(TForm1 &form, QSize size, int windowChildren, QList<Listing> *listings)
+{
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (size.isValid())
+        form.resize(size);
+    QAccessibleInterface *window = accessibleOf(&form);
+    QTRY_COMPARE(window->childCount(), windowChildren);
+    walkDown(window, listings);
+}
+
 } // namespace
 
 // What a screen reader is told of the main window's controls, asked in the
@@ -232,15 +245,10 @@ void tst_WindowAccessible::everyObjectIsListedByItsParent()
     QFETCH(QSize, size);
     QFETCH(int, windowChildren);
     TForm1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    if (size.isValid())
-        form.resize(size);
-    QAccessibleInterface *window = accessibleOf(&form);
-    QTRY_COMPARE(window->childCount(), windowChildren);
-
     QList<Listing> listings;
-    walkDown(window, &listings);
+    showAndWalkDown(form, size, windowChildren, &listings);
+    if (QTest::currentTestFailed())
+        return;
     // The window's parts, the 24 controls and the group's five items at the
     // least.
     QCOMPARE_GE(listings.size(), windowChildren + 24 + 5);
@@ -267,15 +275,11 @@ void tst_WindowAccessible::relationsLeadToObjectsOfTheTree()
     QFETCH(QSize, size);
     QFETCH(int, windowChildren);
     TForm1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    if (size.isValid())
-        form.resize(size);
-    QAccessibleInterface *window = accessibleOf(&form);
-    QTRY_COMPARE(window->childCount(), windowChildren);
-
     QList<Listing> listings;
-    walkDown(window, &listings);
+    showAndWalkDown(form, size, windowChildren, &listings);
+    if (QTest::currentTestFailed())
+        return;
+    QAccessibleInterface *window = accessibleOf(&form);
     QList<QAccessibleInterface *> tree { window };
     for (const Listing &listing : std::as_const(listings))
         tree.append(listing.object);

@@ -13,8 +13,11 @@ TLabel::TLabel(QWidget *parent)
 
 void TLabel::setCaption(const QString &caption)
 {
+    const bool changed = caption != text();
     setText(caption);
     resize(sizeHint());
+    if (changed)
+        Q_EMIT captionChanged(caption);
 }
 
 void TLabel::setFontColor(TColor color)

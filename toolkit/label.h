@@ -18,6 +18,10 @@ public:
     TColor FontColor() const { return m_fontColor; }
     void setFontColor(TColor color);
 
+Q_SIGNALS:
+    // The caption now reads differently.
+    void captionChanged(const QString &caption);
+
 private:
     TColor m_fontColor = clWindowText;
 };

@@ -11,6 +11,17 @@ TRadioGroup::TRadioGroup(QWidget *parent)
     , m_group(new QButtonGroup(this))
 {
     m_group->setExclusive(true);
+    connect(m_group, &QButtonGroup::idToggled, this, &TRadioGroup::announceItemIndex);
+}
+
+void TRadioGroup::announceItemIndex()
+{
+    // One click toggles two buttons; only the selection it ends in counts.
+    const int index = ItemIndex();
+    if (index == m_announcedIndex)
+        return;
+    m_announcedIndex = index;
+    Q_EMIT itemIndexChanged(index);
 }
 
 void TRadioGroup::setItems(const QStringList &items)

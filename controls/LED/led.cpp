@@ -60,6 +60,7 @@ void TLED::SetLEDFlag(int index, bool value)
         m_ledOn = value;
         announceLEDOn();
         redrawNow();
+        Q_EMIT ledOnChanged(value);
         break;
     case 2:
         m_toggleOnClick = value;
@@ -131,6 +132,7 @@ void TLED::toggle()
     m_ledOn = !m_ledOn;
     announceLEDOn();
     redrawNow();
+    Q_EMIT ledOnChanged(m_ledOn);
     // The handler may free this LED: it runs from a copy.
     if (const TOnChange onChange = m_onChange)
         onChange(this, m_ledOn);

@@ -23,7 +23,8 @@ using TOnChange = std::function<void(QObject *Sender, bool IsOn)>;
 // OnChange reports the changes the LED makes itself (a blink, a press), never
 // a write of LEDOn. BevelInset is always the total width of the bevels drawn.
 // A screen reader sees a check box, checked while LEDOn is set, and hears of
-// every change of LEDOn (TLEDAccessible).
+// every change of LEDOn (TLEDAccessible); ledOnChanged() tells the program
+// of every change of LEDOn, written or made by the LED itself.
 class TLED : public TCustomControl {
     Q_OBJECT
 
@@ -71,6 +72,9 @@ public:
 
     // A two-state lamp for a screen reader (TLEDAccessible).
     QAccessibleInterface *createAccessibleInterface() override;
+
+Q_SIGNALS:
+    void ledOnChanged(bool on);
 
 protected:
     void Paint() override;

@@ -115,6 +115,7 @@ void TForm1::Timer1Timer(QObject *)
         return;
     }
     const QByteArray frame = MSComm1->ReceiveData().toString().toLatin1();
+    MSComm1->lineTrace().read(frame);
     const std::optional<BoardProtocol::Report> report = BoardProtocol::DecodeFrame(frame);
     if (!report)
         return;
@@ -142,40 +143,42 @@ void TForm1::Timer1Timer(QObject *)
     }
 }
 
-void TForm1::sendCommand(int relay, bool on)
+void TForm1::sendCommand(int relay, bool on, QObject *sender)
 {
-    MSComm1->setTransmitData(QString(QLatin1Char(BoardProtocol::BoardCommand(relay, on))));
+    const char command = BoardProtocol::BoardCommand(relay, on);
+    MSComm1->setTransmitData(QString(QLatin1Char(command)));
+    MSComm1->lineTrace().sent(command, sender);
 }
 
-void TForm1::R1OnbtnClick(QObject *)
+void TForm1::R1OnbtnClick(QObject *Sender)
 {
-    sendCommand(1, true);
+    sendCommand(1, true, Sender);
 }
-void TForm1::R1OffbtnClick(QObject *)
+void TForm1::R1OffbtnClick(QObject *Sender)
 {
-    sendCommand(1, false);
+    sendCommand(1, false, Sender);
 }
-void TForm1::R2OnbtnClick(QObject *)
+void TForm1::R2OnbtnClick(QObject *Sender)
 {
-    sendCommand(2, true);
+    sendCommand(2, true, Sender);
 }
-void TForm1::R2OffbtnClick(QObject *)
+void TForm1::R2OffbtnClick(QObject *Sender)
 {
-    sendCommand(2, false);
+    sendCommand(2, false, Sender);
 }
-void TForm1::R3OnbtnClick(QObject *)
+void TForm1::R3OnbtnClick(QObject *Sender)
 {
-    sendCommand(3, true);
+    sendCommand(3, true, Sender);
 }
-void TForm1::R3OffbtnClick(QObject *)
+void TForm1::R3OffbtnClick(QObject *Sender)
 {
-    sendCommand(3, false);
+    sendCommand(3, false, Sender);
 }
-void TForm1::R4OnbtnClick(QObject *)
+void TForm1::R4OnbtnClick(QObject *Sender)
 {
-    sendCommand(4, true);
+    sendCommand(4, true, Sender);
 }
-void TForm1::R4OffbtnClick(QObject *)
+void TForm1::R4OffbtnClick(QObject *Sender)
 {
-    sendCommand(4, false);
+    sendCommand(4, false, Sender);
 }

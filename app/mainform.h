@@ -69,7 +69,7 @@ public:
     void R4OffbtnClick(QObject *Sender);
 
 private:
-    void sendCommand(int relay, bool on);
+    void sendCommand(int relay, bool on, QObject *sender);
 };
 
 // The one main window, set when it is created.

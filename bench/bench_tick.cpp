@@ -7,7 +7,10 @@
 // Under callgrind, --callgrind-ticks=N runs N idle ticks with instrumentation
 // on and nothing else (--instr-atstart=no), so the collected instruction
 // count divided by N is the cost of one tick; --callgrind-loop counts N real
-// ticks of the running Timer1 instead, the event loop's share included.
+// ticks of the running Timer1 instead, the event loop's share included;
+// --callgrind-frames=N counts N ticks that each read a relay frame, the
+// frames delivered with instrumentation off. --trace-on turns the line's
+// trace on (its lines formatted, then dropped) for any of these.
 #include "app/mainform.h"
 #include "app/serial/serialcontrol.h"
 #include "benchapplication.h"
@@ -17,6 +20,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QLoggingCategory>
 
 #include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
@@ -30,6 +34,17 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The line's trace on, its lines formatted as for the terminal and then
+// thrown away, so that the count is the trace's and not the terminal's.
+void traceOn()
+{
+    QLoggingCategory::setFilterRules(u"tervane.line.debug=true"_s);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &text) {
+        const QString line = qFormatLogMessage(QtDebugMsg, context, text);
+        benchmark::DoNotOptimize(line.size());
+    });
+}
 
 // Frames refilled at once: the pause around a refill is shared by this many
 // timed ticks.
@@ -125,6 +140,25 @@ void BM_TickTemperatureFrameWaiting(benchmark::State &state)
 }
 BENCHMARK(BM_TickTemperatureFrameWaiting);
 
+int callgrindFrames(long ticks)
+{
+    Panel panel = makePanel(true);
+    QByteArray batch;
+    for (int i = 0; i < framesPerRefill / 2; ++i)
+        batch += QByteArray("1x5x");
+    long done = 0;
+    while (done < ticks) {
+        if (!deliver(panel, batch))
+            return 1;
+        CALLGRIND_START_INSTRUMENTATION;
+        for (int i = 0; i < framesPerRefill && done < ticks; ++i, ++done)
+            panel.form->Timer1Timer(panel.form->Timer1);
+        CALLGRIND_STOP_INSTRUMENTATION;
+    }
+    std::printf("ticks=%ld\n", done);
+    return 0;
+}
+
 int callgrindTicks(long ticks, bool realTimer)
 {
     Panel panel = makePanel(true);
@@ -162,14 +196,21 @@ int main(int argc, char **argv)
     BenchApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     long ticks = 0;
+    long frames = 0;
     bool realTimer = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--callgrind-ticks=", 0) == 0)
             ticks = std::strtol(arg.c_str() + std::strlen("--callgrind-ticks="), nullptr, 10);
+        else if (arg.rfind("--callgrind-frames=", 0) == 0)
+            frames = std::strtol(arg.c_str() + std::strlen("--callgrind-frames="), nullptr, 10);
         else if (arg == "--callgrind-loop")
             realTimer = true;
+        else if (arg == "--trace-on")
+            traceOn();
     }
+    if (frames > 0)
+        return callgrindFrames(frames);
     if (ticks > 0)
         return callgrindTicks(ticks, realTimer);
     benchmark::Initialize(&argc, argv);

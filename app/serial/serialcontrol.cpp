@@ -39,6 +39,7 @@ TMSComm::~TMSComm()
 
 void TMSComm::refuse(const QString &what) const
 {
+    LineTracer::failure(what);
     throw Exception(ControlErrorText(what));
 }
 
@@ -131,6 +132,7 @@ void TMSComm::open()
         throw;
     }
     m_watch.watch(m_port.handle());
+    m_trace.opened(m_commPort, m_deviceName, m_deviceTarget, m_settings, m_dtrEnable, m_rtsEnable);
 }
 
 void TMSComm::refuseUnresolved(const ResolvedDevice &device)
@@ -203,6 +205,7 @@ void TMSComm::close()
         if (m_port.isOpen() && m_port.bytesToWrite() > 0)
             m_port.waitForBytesWritten(100);
         m_port.close();
+        m_trace.closed(m_commPort, m_deviceName, m_deviceTarget);
     }
     m_pendingFailure.clear();
     m_input.clear();
@@ -218,7 +221,9 @@ void TMSComm::takeInput()
         return;
     // A board that sends faster than the ticks read would otherwise grow
     // the array without end.
-    if (m_input.append(m_port.readAll()) && m_pendingFailure.isEmpty())
+    const QByteArray arrived = m_port.readAll();
+    m_trace.arrived(arrived.size(), InputLimit - m_input.size(), InputLimit);
+    if (m_input.append(arrived) && m_pendingFailure.isEmpty())
         m_pendingFailure = SerialFailures::Overflow(portLabel(), InputLimit);
 }
 
@@ -283,6 +288,7 @@ void TMSComm::closeAsGone()
         m_port.close();
     }
     m_pendingFailure = SerialFailures::Gone(label);
+    m_trace.gone(label);
     Q_EMIT deviceGone();
     Q_EMIT inputWaiting();
 }

@@ -3,6 +3,7 @@
 #include "app/serial/boardline.h"
 #include "app/serial/devicewatch.h"
 #include "app/serial/inputqueue.h"
+#include "app/serial/linetrace.h"
 
 #include <QObject>
 #include <QSerialPort>
@@ -72,6 +73,9 @@ public:
     // or of the port that the next opening will open.
     QString devicePath() const;
 
+    // The trace of this line (the "tervane.line" logging category).
+    LineTracer &lineTrace() { return m_trace; }
+
 Q_SIGNALS:
     // The open device failed and has just been closed.
     void deviceGone();
@@ -112,4 +116,5 @@ private:
     bool m_checkPending = false;
     // Bytes read from the device and not yet taken by ReceiveData.
     InputQueue m_input;
+    LineTracer m_trace;
 };

@@ -8,6 +8,7 @@ bool InputQueue::append(const QByteArray &arrived)
     }
     const qsizetype room = Limit - size();
     m_bytes.append(arrived.constData(), qMin(room, arrived.size()));
+    m_lastDropped = qMax<qsizetype>(arrived.size() - room, 0);
     if (arrived.size() <= room || m_dropped)
         return false;
     m_dropped = true;
@@ -31,4 +32,5 @@ void InputQueue::clear()
     m_bytes.clear();
     m_start = 0;
     m_dropped = false;
+    m_lastDropped = 0;
 }

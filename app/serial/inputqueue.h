@@ -18,6 +18,8 @@ public:
     // Keeps as much of `arrived` as fits. True when bytes were dropped for
     // the first time since clear().
     bool append(const QByteArray &arrived);
+    // How many bytes the last append() dropped.
+    qsizetype lastDropped() const { return m_lastDropped; }
 
     // Removes and returns the oldest `count` bytes, or all there are when
     // fewer wait.
@@ -32,4 +34,5 @@ private:
     QByteArray m_bytes;
     qsizetype m_start = 0;
     bool m_dropped = false;
+    qsizetype m_lastDropped = 0;
 };

@@ -87,8 +87,9 @@ Reading ExplainFrame(const QByteArray &frame, Context before)
     QStringList parts;
     const QString shown = ReportText(first, hasSecond ? frame.at(1) : 0);
     if (shown.isEmpty())
-        parts << (firstIsValue ? u"lost "_s + hexByte(first) + u": "_s + splitValue + u" (unlisted)"_s
-                               : lost(first, u"unlisted code"_s));
+        parts << (firstIsValue
+                ? u"lost "_s + hexByte(first) + u": "_s + splitValue + u" (unlisted)"_s
+                : lost(first, u"unlisted code"_s));
     else if (firstIsValue)
         parts << shown + u" (from "_s + hexByte(first) + u", "_s + splitValue + u')';
     else if (firstIsTemperature && !hasSecond)
@@ -154,8 +155,8 @@ void LineTracer::traceReturned(short port, const QByteArray &given, const QByteA
 
 void LineTracer::traceGone(const QString &label) const
 {
-    qCDebug(lcLine).noquote() << u"gone %1 at %2 ms: the device vanished; the port is closed"_s
-                                     .arg(label, QString::number(sinceOpened()));
+    qCDebug(lcLine).noquote() << u"gone %1 at %2 ms: the device vanished; the port is closed"_s.arg(
+        label, QString::number(sinceOpened()));
 }
 
 void LineTracer::traceSent(char byte, const QObject *sender) const

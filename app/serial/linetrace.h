@@ -76,14 +76,14 @@ public:
     // One tick's read.
     void read(const QByteArray &frame)
     {
-        if (enabled())
+        if (Q_UNLIKELY(m_category.isDebugEnabled()))
             traceRead(frame);
     }
-    // `arrived` bytes came while there was room for `room`.
-    void arrived(qsizetype arrived, qsizetype room, qsizetype limit) const
+    // Bytes that arrived while the input held `limit`, dropped.
+    void dropped(qsizetype dropped, qsizetype limit) const
     {
-        if (arrived > room && enabled())
-            traceDropped(arrived - room, limit);
+        if (dropped > 0 && enabled())
+            traceDropped(dropped, limit);
     }
     // A refusal of the serial control.
     static void failure(const QString &what)
@@ -103,6 +103,8 @@ private:
     static void traceFailure(const QString &what);
     qint64 sinceOpened() const;
 
+    // Held, so that a read asks the category without a call.
+    const QLoggingCategory &m_category = lcLine();
     QElapsedTimer m_opened;
     LineTrace::Context m_context;
 };

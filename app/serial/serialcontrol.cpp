@@ -221,10 +221,9 @@ void TMSComm::takeInput()
         return;
     // A board that sends faster than the ticks read would otherwise grow
     // the array without end.
-    const QByteArray arrived = m_port.readAll();
-    m_trace.arrived(arrived.size(), InputLimit - m_input.size(), InputLimit);
-    if (m_input.append(arrived) && m_pendingFailure.isEmpty())
+    if (m_input.append(m_port.readAll()) && m_pendingFailure.isEmpty())
         m_pendingFailure = SerialFailures::Overflow(portLabel(), InputLimit);
+    m_trace.dropped(m_input.lastDropped(), InputLimit);
 }
 
 void TMSComm::onReadyRead()

@@ -56,7 +56,8 @@ public:
         for (QString line : std::as_const(capturedLines)) {
             line.replace(time, u" at N ms"_s).replace(device, u"<device>"_s);
             const QRegularExpressionMatch drop = droppedLine().match(line);
-            if (drop.hasMatch() && dropped > 0 && droppedLine().match(lines.last()).captured(2) == drop.captured(2)) {
+            if (drop.hasMatch() && dropped > 0
+                && droppedLine().match(lines.last()).captured(2) == drop.captured(2)) {
                 dropped += drop.captured(1).toLongLong();
                 lines.last() = QString::number(dropped) + drop.captured(2);
                 continue;
@@ -200,21 +201,22 @@ void tst_LineTraceWindow::lines_data()
                          "one read; its value comes in the next read and is taken as a code"_s,
                u"read 14 47 at N ms: lost 14: "_s + split
                    + u" (unlisted); lost 47 (Input3 Off): in one read with an unlisted code"_s };
-    QTest::newRow("an unlisted code") << QStringList { u"send 61"_s, u"tick"_s }
-                                      << QStringList { u"read 61 at N ms: lost 61: unlisted code"_s };
+    QTest::newRow("an unlisted code") << QStringList { u"send 61"_s,
+        u"tick"_s } << QStringList { u"read 61 at N ms: lost 61: unlisted code"_s };
     QTest::newRow("a flood past the cap")
         << QStringList { u"flood 100"_s, u"tick"_s }
-        << QStringList { u"100 bytes dropped at N ms: the input is full (262144 bytes wait unread)"_s,
+        << QStringList {
+               u"100 bytes dropped at N ms: the input is full (262144 bytes wait unread)"_s,
                u"failure: Com1 (<device>) sends faster than the panel reads: 262144 bytes are "
                "waiting, and what arrives beyond them is dropped until they are read (one report "
-               "each 10 ms)"_s };
+               "each 10 ms)"_s
+           };
     QTest::newRow("each button names itself")
         << QStringList { u"click R1Onbtn"_s, u"click R4Offbtn"_s }
         << QStringList { u"sent 31 (Relay1 On) from R1Onbtn at N ms"_s,
                u"sent 38 (Relay4 Off) from R4Offbtn at N ms"_s };
-    QTest::newRow("closed and opened again")
-        << QStringList { u"disconnect"_s, u"connect"_s }
-        << QStringList { u"close Com1 (<device>) at N ms"_s, opened };
+    QTest::newRow("closed and opened again") << QStringList { u"disconnect"_s,
+        u"connect"_s } << QStringList { u"close Com1 (<device>) at N ms"_s, opened };
     QTest::newRow("a button with no port open")
         << QStringList { u"disconnect"_s, u"click R2Onbtn"_s }
         << QStringList { u"close Com1 (<device>) at N ms"_s,

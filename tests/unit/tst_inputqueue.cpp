@@ -16,6 +16,8 @@ private Q_SLOTS:
     void roomMadeByTaking();
     void dropToldOncePerOpening();
     void clearEmpties();
+    void lastDroppedCountsEachChunk_data();
+    void lastDroppedCountsEachChunk();
 };
 
 void tst_InputQueue::append_data()
@@ -138,6 +140,34 @@ void tst_InputQueue::clearEmpties()
     QCOMPARE(queue.take(5), QByteArray());
     QVERIFY(!queue.append("6"));
     QCOMPARE(queue.take(5), QByteArray("6"));
+}
+
+void tst_InputQueue::lastDroppedCountsEachChunk_data()
+{
+    QTest::addColumn<QByteArrayList>("chunks");
+    QTest::addColumn<QList<qsizetype>>("dropped");
+
+    QTest::newRow("room for all") << QByteArrayList { "+\x14", "1" } << QList<qsizetype> { 0, 0 };
+    QTest::newRow("three beyond in one chunk")
+        << QByteArrayList { QByteArray(262147, '1') } << QList<qsizetype> { 3 };
+    QTest::newRow("each chunk beyond, told once, counted each time")
+        << QByteArrayList { QByteArray(262140, '1'), "56789", "ABCD", "E" }
+        << QList<qsizetype> { 0, 1, 4, 1 };
+}
+
+void tst_InputQueue::lastDroppedCountsEachChunk()
+{
+    QFETCH(QByteArrayList, chunks);
+    QFETCH(QList<qsizetype>, dropped);
+    InputQueue queue;
+    QList<qsizetype> counted;
+    for (const QByteArray &chunk : chunks) {
+        queue.append(chunk);
+        counted << queue.lastDropped();
+    }
+    QCOMPARE(counted, dropped);
+    queue.clear();
+    QCOMPARE(queue.lastDropped(), qsizetype(0));
 }
 
 QTEST_GUILESS_MAIN(tst_InputQueue)

@@ -34,7 +34,8 @@ void tst_LineTrace::explainFrame_data()
         << false;
     QTest::newRow("a report and an unlisted byte")
         << QByteArray("1x") << false << u"Relay1 On; lost 78: unlisted code"_s << false;
-    QTest::newRow("unlisted code") << QByteArray("a") << false << u"lost 61: unlisted code"_s << false;
+    QTest::newRow("unlisted code")
+        << QByteArray("a") << false << u"lost 61: unlisted code"_s << false;
     QTest::newRow("unlisted code takes a report with it")
         << QByteArray("Z1") << false
         << u"lost 5a: unlisted code; lost 31 (Relay1 On): in one read with an unlisted code"_s
@@ -53,24 +54,23 @@ void tst_LineTrace::explainFrame_data()
         << QByteArray("\x19") << true << u"lost 19: "_s + split + u" (unlisted)"_s << false;
     QTest::newRow("split value that is a code")
         << QByteArray("A") << true << u"Input1 On (from 41, "_s + split + u")"_s << false;
-    QTest::newRow("split value, then a report that is lost")
-        << QByteArray("\x19" "5") << true
-        << u"lost 19: "_s + split + u" (unlisted); lost 35 (Relay1 Off): in one read with an "
-                                     "unlisted code"_s
-        << false;
-    QTest::newRow("split value, then a temperature code")
-        << QByteArray("\x19+") << true
-        << u"lost 19: "_s + split
+    QTest::newRow("split value, then a report that is lost") << QByteArray("\x19"
+                                                                           "5")
+                                                             << true
+                                                             << u"lost 19: "_s + split
+            + u" (unlisted); lost 35 (Relay1 Off): in one read with an "
+              "unlisted code"_s << false;
+    QTest::newRow("split value, then a temperature code") << QByteArray("\x19+") << true
+                                                          << u"lost 19: "_s + split
             + u" (unlisted); lost 2b (temperature): two reports in one read; its value comes in "
-              "the next read and is taken as a code"_s
-        << true;
+              "the next read and is taken as a code"_s << true;
     QTest::newRow("split value 43 is a temperature code and takes the next report as its value")
         << QByteArray("+1") << true
         << u"Temp: 49 (from 2b, "_s + split
             + u"); lost 31 (Relay1 On): taken as the temperature's value"_s
         << false;
-    QTest::newRow("split value 43 alone") << QByteArray("+") << true
-                                          << u"Temp: 0 (from 2b, "_s + split + u")"_s << false;
+    QTest::newRow("split value 43 alone")
+        << QByteArray("+") << true << u"Temp: 0 (from 2b, "_s + split + u")"_s << false;
 }
 
 void tst_LineTrace::explainFrame()
@@ -91,8 +91,8 @@ void tst_LineTrace::readsInARow_data()
 
     QTest::newRow("the five bytes + 19 1 E 2 over three reads")
         << QByteArrayList { "+\x19", "1E", "2" }
-        << QStringList { u"Temp: 25"_s, u"Relay1 On; lost 45 (Input1 Off): two reports in one read"_s,
-               u"Relay2 On"_s };
+        << QStringList { u"Temp: 25"_s,
+               u"Relay1 On; lost 45 (Input1 Off): two reports in one read"_s, u"Relay2 On"_s };
     QTest::newRow("a temperature split, its value 0x31 taken as relay 1 on")
         << QByteArrayList { "+", "1", "2" }
         << QStringList { u"Temp: 0 (a temperature split across reads: its value comes in the next "

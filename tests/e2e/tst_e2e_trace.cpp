@@ -42,13 +42,14 @@ void tst_E2eTrace::linesOnStandardError_data()
     QTest::addColumn<QString>("rules");
     QTest::addColumn<QStringList>("lines");
 
-    QTest::newRow("turned on") << u"tervane.line.debug=true"_s
-                               << QStringList {
-                                      u"tervane.line: open Com1 (<device>): 9600,n,8,1, DTR on, RTS on"_s,
-                                      u"tervane.line: sent 32 (Relay2 On) from R2Onbtn at N ms"_s,
-                                      u"tervane.line: read 33 at N ms: Relay3 On"_s,
-                                      u"tervane.line: close Com1 (<device>) at N ms"_s,
-                                  };
+    QTest::newRow("turned on")
+        << u"tervane.line.debug=true"_s
+        << QStringList {
+               u"tervane.line: open Com1 (<device>): 9600,n,8,1, DTR on, RTS on"_s,
+               u"tervane.line: sent 32 (Relay2 On) from R2Onbtn at N ms"_s,
+               u"tervane.line: read 33 at N ms: Relay3 On"_s,
+               u"tervane.line: close Com1 (<device>) at N ms"_s,
+           };
     QTest::newRow("no rule") << QString() << QStringList();
     QTest::newRow("another category's rule") << u"qt.qpa.*.debug=false"_s << QStringList();
 }
@@ -79,9 +80,9 @@ void tst_E2eTrace::linesOnStandardError()
     session.click(window, relay2OnButton);
     QCOMPARE(board.received(1, waitMs), QByteArray("2"));
     board.send("3");
-    QVERIFY2(waitFor(
-                 [&] { return countPixels(session.screenshot(window), relay3Label, lime) > 10; },
-                 waitMs, pollMs),
+    QVERIFY2(
+        waitFor([&] { return countPixels(session.screenshot(window), relay3Label, lime) > 10; },
+            waitMs, pollMs),
         "Relay3 did not turn lime");
     session.click(window, exitButton);
     QVERIFY(panel.waitForFinished(waitMs));
@@ -91,7 +92,8 @@ void tst_E2eTrace::linesOnStandardError()
     QStringList traced;
     for (const QString &line : QString::fromLocal8Bit(panel.readAllStandardError()).split(u'\n')) {
         if (line.startsWith(u"tervane.line"))
-            traced << QString(line).replace(time, u" at N ms"_s).replace(board.path(), u"<device>"_s);
+            traced
+                << QString(line).replace(time, u" at N ms"_s).replace(board.path(), u"<device>"_s);
     }
     QCOMPARE(traced, lines);
 }

@@ -1,8 +1,27 @@
 #include "app/serial/linetrace.h"
 
+#include <QObject>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList traced;
+QtMessageHandler previousHandler = nullptr;
+
+void captureLine(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (context.category && qstrcmp(context.category, "tervane.line") == 0) {
+        static const QRegularExpression time(u" at \\d+ ms"_s);
+        traced << QString(text).replace(time, u" at N ms"_s);
+        return;
+    }
+    previousHandler(type, context, text);
+}
+
+} // namespace
 
 class tst_LineTrace : public QObject {
     Q_OBJECT
@@ -13,6 +32,8 @@ private Q_SLOTS:
     void readsInARow_data();
     void readsInARow();
     void offByDefault();
+    void tracerLines_data();
+    void tracerLines();
 };
 
 void tst_LineTrace::explainFrame_data()
@@ -126,6 +147,57 @@ void tst_LineTrace::offByDefault()
     QVERIFY(lcLine().isDebugEnabled());
     QLoggingCategory::setFilterRules(QString());
     QVERIFY(!lcLine().isDebugEnabled());
+}
+
+void tst_LineTrace::tracerLines_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("on")
+        << true
+        << QStringList {
+               u"open Com2 (/dev/board, which is /dev/ttyUSB0): 9600,n,8,1, DTR on, RTS off"_s,
+               u"sent 36 (Relay2 Off) from SwitchRelay (D-Bus) at N ms"_s,
+               u"sent 31 (Relay1 On) from QObject at N ms"_s,
+               u"sent 7a from nothing at N ms"_s,
+               u"read 41 at N ms: Input1 On"_s,
+               u"3 bytes dropped at N ms: the input is full (262144 bytes wait unread)"_s,
+               u"gone Com2 (/dev/board, which is /dev/ttyUSB0) at N ms: the device vanished; the port is closed"_s,
+               u"returned Com2 (/dev/board, which is /dev/ttyUSB0): the device is back and open again"_s,
+               u"failure: Com2 (/dev/board) is gone"_s,
+               u"close Com2 (/dev/board, which is /dev/ttyUSB0) at N ms"_s,
+           };
+    QTest::newRow("off") << false << QStringList();
+}
+
+void tst_LineTrace::tracerLines()
+{
+    QFETCH(bool, on);
+    QFETCH(QStringList, lines);
+    QLoggingCategory::setFilterRules(on ? u"tervane.line.debug=true"_s : QString());
+    traced.clear();
+    previousHandler = qInstallMessageHandler(captureLine);
+    {
+        LineTracer tracer;
+        QObject dbusCall;
+        dbusCall.setObjectName(u"SwitchRelay (D-Bus)"_s);
+        QObject unnamed;
+        tracer.opened(2, "/dev/board", "/dev/ttyUSB0", u"9600,n,8,1"_s, true, false);
+        tracer.sent('6', &dbusCall);
+        tracer.sent('1', &unnamed);
+        tracer.sent('z', nullptr);
+        tracer.read("A");
+        tracer.dropped(0, 262144);
+        tracer.dropped(3, 262144);
+        tracer.gone(u"Com2 (/dev/board, which is /dev/ttyUSB0)"_s);
+        tracer.returned(2, "/dev/board", "/dev/ttyUSB0");
+        LineTracer::failure(u"Com2 (/dev/board) is gone"_s);
+        tracer.closed(2, "/dev/board", "/dev/ttyUSB0");
+    }
+    qInstallMessageHandler(previousHandler);
+    QLoggingCategory::setFilterRules(QString());
+    QCOMPARE(traced, lines);
 }
 
 QTEST_APPLESS_MAIN(tst_LineTrace)

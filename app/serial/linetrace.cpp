@@ -182,11 +182,11 @@ void LineTracer::traceRead(const QByteArray &frame)
         LineTrace::Hex(frame), QString::number(sinceOpened()), reading.text);
 }
 
-void LineTracer::traceDropped(qsizetype dropped, qsizetype limit) const
+void LineTracer::traceDropped(qsizetype count, qsizetype limit) const
 {
     qCDebug(lcLine).noquote()
         << u"%1 bytes dropped at %2 ms: the input is full (%3 bytes wait unread)"_s.arg(
-               QString::number(dropped), QString::number(sinceOpened()), QString::number(limit));
+               QString::number(count), QString::number(sinceOpened()), QString::number(limit));
 }
 
 void LineTracer::traceFailure(const QString &what)

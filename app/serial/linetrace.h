@@ -79,11 +79,11 @@ public:
         if (Q_UNLIKELY(m_category.isDebugEnabled()))
             traceRead(frame);
     }
-    // Bytes that arrived while the input held `limit`, dropped.
-    void dropped(qsizetype dropped, qsizetype limit) const
+    // `count` bytes that arrived while the input held `limit`, dropped.
+    void dropped(qsizetype count, qsizetype limit) const
     {
-        if (dropped > 0 && enabled())
-            traceDropped(dropped, limit);
+        if (count > 0 && enabled())
+            traceDropped(count, limit);
     }
     // A refusal of the serial control.
     static void failure(const QString &what)
@@ -99,7 +99,7 @@ private:
     void traceGone(const QString &label) const;
     void traceSent(char byte, const QObject *sender) const;
     void traceRead(const QByteArray &frame);
-    void traceDropped(qsizetype dropped, qsizetype limit) const;
+    void traceDropped(qsizetype count, qsizetype limit) const;
     static void traceFailure(const QString &what);
     qint64 sinceOpened() const;
 

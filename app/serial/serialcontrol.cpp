@@ -2,7 +2,6 @@
 
 #include "app/serial/linesettings.h"
 #include "app/serial/portdevice.h"
-#include "app/serial/serialdevices.h"
 #include "app/serial/serialfailures.h"
 #include "toolkit/exception.h"
 
@@ -37,14 +36,14 @@ TMSComm::~TMSComm()
     close();
 }
 
-void TMSComm::refuse(const QString &what) const
+void TMSComm::refuse(const QString &what)
 {
-    throw Exception(ControlErrorText(what));
+    throw Exception(ControlErrorText(SerialFailures::WithNotes(what, m_finder.takeNotes())));
 }
 
-void TMSComm::refuseWithAdvice(const QString &what) const
+void TMSComm::refuseWithAdvice(const QString &what)
 {
-    refuse(SerialFailures::WithAdvice(what, m_commPort, SerialDevicesHere()));
+    refuse(SerialFailures::WithAdvice(what, m_finder.advice()));
 }
 
 QString TMSComm::portLabel() const
@@ -55,7 +54,8 @@ QString TMSComm::portLabel() const
 
 QString TMSComm::devicePath() const
 {
-    return m_port.isOpen() ? QFile::decodeName(m_deviceName) : DevicePathForPort(m_commPort);
+    return QFile::decodeName(
+        m_port.isOpen() ? m_deviceName : m_finder.assignment(m_commPort).device);
 }
 
 void TMSComm::setCommPort(short port)
@@ -111,7 +111,7 @@ void TMSComm::open()
 {
     const LineSettings line = ParseLineSettings(m_settings);
     m_pendingFailure.clear();
-    m_deviceName = DeviceNameForPort(m_commPort);
+    m_deviceName = m_finder.prepare(m_commPort).device;
     const ResolvedDevice device = ResolveDevice(m_deviceName);
     m_deviceTarget = device.target;
     if (device.status != ResolvedDevice::Found)
@@ -131,6 +131,7 @@ void TMSComm::open()
         throw;
     }
     m_watch.watch(m_port.handle());
+    m_finder.connected();
 }
 
 void TMSComm::refuseUnresolved(const ResolvedDevice &device)
@@ -155,7 +156,7 @@ void TMSComm::refuseUnresolved(const ResolvedDevice &device)
 
 void TMSComm::refuseMissing()
 {
-    refuseWithAdvice(SerialFailures::Missing(portLabel(), m_commPort));
+    refuseWithAdvice(SerialFailures::Missing(portLabel()));
 }
 
 void TMSComm::refuseOpen()

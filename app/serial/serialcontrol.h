@@ -3,6 +3,7 @@
 #include "app/serial/boardline.h"
 #include "app/serial/devicewatch.h"
 #include "app/serial/inputqueue.h"
+#include "app/serial/portfinder.h"
 
 #include <QObject>
 #include <QSerialPort>
@@ -72,6 +73,10 @@ public:
     // or of the port that the next opening will open.
     QString devicePath() const;
 
+    // How Com n finds its device (see PortFinder); tests give it the
+    // devices present.
+    PortFinder &portFinder() { return m_finder; }
+
 Q_SIGNALS:
     // The open device failed and has just been closed.
     void deviceGone();
@@ -90,14 +95,15 @@ private:
     void takeInput();
     void raisePendingFailure();
     QString portLabel() const;
-    [[noreturn]] void refuse(const QString &what) const;
-    [[noreturn]] void refuseWithAdvice(const QString &what) const;
+    [[noreturn]] void refuse(const QString &what);
+    [[noreturn]] void refuseWithAdvice(const QString &what);
     [[noreturn]] void refuseUnresolved(const ResolvedDevice &device);
     [[noreturn]] void refuseMissing();
     [[noreturn]] void refuseOpen();
 
     QSerialPort m_port;
     DeviceWatch m_watch;
+    PortFinder m_finder;
     short m_commPort = 1;
     bool m_dtrEnable = false;
     bool m_rtsEnable = false;

@@ -93,6 +93,21 @@ QString PortFinder::advice() const
         + SerialDevicesAdvice(m_assignment, present, m_configPath, suggested);
 }
 
+QString PortFinder::origin() const
+{
+    switch (m_assignment.source) {
+    case PortAssignment::Variable:
+        return BoardLine::PortVariable(m_assignment.port);
+    case PortAssignment::Configured:
+        return u"line "_s + QString::number(m_assignment.line) + u" of "_s + m_configPath;
+    case PortAssignment::BuiltInUart:
+    case PortAssignment::Automatic:
+    case PortAssignment::Fallback:
+        break;
+    }
+    return u"the devices present"_s;
+}
+
 QStringList PortFinder::takeNotes()
 {
     QStringList notes;

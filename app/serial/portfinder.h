@@ -38,6 +38,9 @@ public:
     // Why Com n is what it is, the devices present and what would make one
     // of them Com n, on two lines.
     QString advice() const;
+    // Where its device name was given: "TERVANE_COM2", "line 3 of <file>",
+    // "the devices present".
+    QString origin() const;
     // The problems of the file not said yet, for the report of this opening.
     QStringList takeNotes();
     // The opening worked: an automatic number is kept in ports.conf, and

@@ -144,7 +144,7 @@ void TMSComm::refuseUnresolved(const ResolvedDevice &device)
         refuseMissing();
     case ResolvedDevice::TooLong:
         if (device.target.isEmpty())
-            refuse(SerialFailures::PathTooLong(m_commPort));
+            refuse(SerialFailures::PathTooLong(m_commPort, m_finder.origin()));
         refuse(SerialFailures::LockNameTooLong(label));
     case ResolvedDevice::Multiplexer:
         refuseWithAdvice(SerialFailures::Multiplexer(label));

@@ -38,11 +38,11 @@ QString InvalidInputLen(int length)
     return u"Invalid InputLen %1: it must be 0 (everything waiting) or more"_s.arg(length);
 }
 
-QString PathTooLong(int port)
+QString PathTooLong(int port, const QString &origin)
 {
     return u"%1: the device path in %2 is too long (a path may have at most 4095 bytes, each "
            u"name in it at most 255): give a shorter path to the device"_s.arg(
-               BoardLine::PortName(port), BoardLine::PortVariable(port));
+               BoardLine::PortName(port), origin);
 }
 
 QString LockNameTooLong(const QString &label)

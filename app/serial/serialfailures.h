@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QList>
 #include <QString>
+#include <QStringList>
 
 struct PortAssignment;
 
@@ -21,7 +21,8 @@ QString AlreadyOpen(const QString &label);
 QString InvalidInputLen(int length);
 
 // Opening.
-QString PathTooLong(int port);
+// `origin` is where the path was given: "TERVANE_COM2", "line 3 of <file>".
+QString PathTooLong(int port, const QString &origin);
 QString LockNameTooLong(const QString &label);
 QString Multiplexer(const QString &label);
 QString Missing(const QString &label);

@@ -58,8 +58,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void connectThroughAnAutomaticNumberKeepsIt();
-    void missingDeviceReportSaysWhyAndWhichLine_data();
-    void missingDeviceReportSaysWhyAndWhichLine();
+    void refusalSaysWhereComNCameFromAndWhichLine_data();
+    void refusalSaysWhereComNCameFromAndWhichLine();
     void problemsOfTheFileAreSaidOnce();
     void aFolderThatCannotBeWrittenIsNoObstacle();
 
@@ -142,7 +142,7 @@ void tst_ComNumbers::connectThroughAnAutomaticNumberKeepsIt()
             + "\nCom2=" + QFile::encodeName(newcomer.path) + '\n');
 }
 
-void tst_ComNumbers::missingDeviceReportSaysWhyAndWhichLine_data()
+void tst_ComNumbers::refusalSaysWhereComNCameFromAndWhichLine_data()
 {
     // In the texts <config> is ports.conf, <board> the device present,
     // <gone> a stable name that leads nowhere.
@@ -160,9 +160,18 @@ void tst_ComNumbers::missingDeviceReportSaysWhyAndWhichLine_data()
         << u"Com1 (<gone>%1) does not exist: check that the board's cable or adapter is plugged "
            u"in.\nCom1 is set on line 2 of <config>.\nSerial device here: <board> (Tervane "
            u"board, Tervane). To make it Com1, change line 2 of <config> to Com1=<board>."_s;
+    QTest::newRow("a line naming a device that is no serial port")
+        << 1 << QByteArray("[Ports]\nCom1=/dev/null\n")
+        << u"Com1 (/dev/null) is not a serial device (Inappropriate ioctl for device).\nCom1 is "
+           u"set on line 2 of <config>.\nSerial device here: <board> (Tervane board, Tervane). "
+           u"To make it Com1, change line 2 of <config> to Com1=<board>."_s;
+    QTest::newRow("a path too long names its line")
+        << 1 << QByteArray("[Ports]\nCom1=/<long>\n")
+        << u"Com1: the device path in line 2 of <config> is too long (a path may have at most "
+           u"4095 bytes, each name in it at most 255): give a shorter path to the device."_s;
 }
 
-void tst_ComNumbers::missingDeviceReportSaysWhyAndWhichLine()
+void tst_ComNumbers::refusalSaysWhereComNCameFromAndWhichLine()
 {
     QFETCH(int, port);
     QFETCH(QByteArray, portsConf);
@@ -172,6 +181,7 @@ void tst_ComNumbers::missingDeviceReportSaysWhyAndWhichLine()
     const SerialDevice board = plugIn(u"usb-Tervane_Board_0003-if00"_s, pty);
     const QString gone = m_dir->filePath(u"by-id/usb-Tervane_Board_0009-if00"_s);
     portsConf.replace("<gone>", QFile::encodeName(gone));
+    portsConf.replace("<long>", QByteArray(5000, 'x'));
     QVERIFY(write(m_config, portsConf));
     report.replace(u"<config>"_s, m_config).replace(u"<board>"_s, board.path);
     report.replace(u"<gone>"_s, gone);

@@ -62,7 +62,7 @@ void tst_SerialFailures::text_data()
     QTest::newRow("negative InputLen") << InvalidInputLen(
         -2) << u"Invalid InputLen -2: it must be 0 (everything waiting) or more"_s;
     QTest::newRow("path too long names the port's variable")
-        << PathTooLong(3)
+        << PathTooLong(3, u"TERVANE_COM3"_s)
         << u"Com3: the device path in TERVANE_COM3 is too long (a path may have at most 4095 "
            u"bytes, each name in it at most 255): give a shorter path to the device"_s;
     QTest::newRow("lock name too long")

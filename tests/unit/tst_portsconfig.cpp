@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +21,12 @@ bool write(const QString &path, const QByteArray &contents)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
 ino_t inodeOf(const QString &path)
@@ -190,8 +195,7 @@ void tst_PortsConfig::storeKeepsTheUsersLinesAndReplacesTheFileWhole()
     // A new file took the old one's place, with its permissions: a reader
     // sees the old file or the new one, never half of one.
     QVERIFY(inodeOf(path) != before);
-    QCOMPARE(QFileInfo(path).permissions() & 0x0FFF,
-        QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+    QCOMPARE(modeOf(path), mode_t(0640));
     QCOMPARE(
         QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"ports.conf"_s });
     QCOMPARE(PortsConfig::read(path).entry(1).device, board);

@@ -1,6 +1,7 @@
 #include "app/serial/portfinder.h"
 
 #include "app/serial/boardline.h"
+#include "app/serial/portdevice.h"
 #include "app/serial/portsconfig.h"
 #include "app/serial/serialdevices.h"
 #include "app/serial/serialfailures.h"
@@ -22,9 +23,15 @@ std::array<QByteArray, 4> portVariables()
     return values;
 }
 
+// The device a name leads to, for telling that two names are one device.
+QByteArray resolved(const QByteArray &name)
+{
+    return ResolveDevice(name).target;
+}
+
 PortAssignment numbered(int port, const PortsConfig &config, const QList<SerialDevice> &devices)
 {
-    return NumberPorts(portVariables(), config, devices).at(port - 1);
+    return NumberPorts(portVariables(), config, devices, resolved).at(port - 1);
 }
 
 } // namespace
@@ -75,7 +82,8 @@ QString PortFinder::advice() const
 {
     const QList<SerialDevice> present = devices();
     const PortsConfig config = PortsConfig::read(m_configPath);
-    const std::array<PortAssignment, 4> ports = NumberPorts(portVariables(), config, present);
+    const std::array<PortAssignment, 4> ports
+        = NumberPorts(portVariables(), config, present, resolved);
     // The line to suggest names a device that no other port stands for.
     QString suggested;
     for (const SerialDevice &device : present) {

@@ -23,17 +23,19 @@ int uartIndex(const QString &location)
     return ok && index >= 0 && QString::number(index) == location.mid(prefix.size()) ? index : -1;
 }
 
-bool names(const QByteArray &name, const SerialDevice &device)
+bool names(const QByteArray &name, const SerialDevice &device, const DeviceResolver &resolve)
 {
     const QByteArray path = QFile::encodeName(device.path);
     const QByteArray location = QFile::encodeName(device.location);
-    return name == path || (!location.isEmpty() && name == location);
+    if (name == path || (!location.isEmpty() && name == location))
+        return true;
+    return resolve && !location.isEmpty() && resolve(name) == location;
 }
 
 } // namespace
 
 std::array<PortAssignment, 4> NumberPorts(const std::array<QByteArray, 4> &variables,
-    const PortsConfig &config, const QList<SerialDevice> &devices)
+    const PortsConfig &config, const QList<SerialDevice> &devices, const DeviceResolver &resolve)
 {
     std::array<PortAssignment, 4> ports;
     std::array<bool, 4> given {};
@@ -60,7 +62,7 @@ std::array<PortAssignment, 4> NumberPorts(const std::array<QByteArray, 4> &varia
     for (const SerialDevice &device : devices) {
         const bool named
             = std::any_of(ports.cbegin(), ports.cend(), [&](const PortAssignment &port) {
-                  return !port.device.isEmpty() && names(port.device, device);
+                  return !port.device.isEmpty() && names(port.device, device, resolve);
               });
         if (!named)
             unnamed.append(device);

@@ -4,6 +4,7 @@
 #include <QList>
 
 #include <array>
+#include <functional>
 
 class PortsConfig;
 struct SerialDevice;
@@ -34,5 +35,11 @@ struct PortAssignment {
 // This is Windows' COM numbering on Linux: a board plugged in alone is Com1
 // (Com2 beside a real UART), and once its number is kept in ports.conf it
 // stays, whatever else is plugged in first.
+//
+// A device that a variable or the file names gets no second number: by its
+// stable name, its location, or the device that `resolve` (when given) finds
+// the name leads to.
+using DeviceResolver = std::function<QByteArray(const QByteArray &name)>;
 std::array<PortAssignment, 4> NumberPorts(const std::array<QByteArray, 4> &variables,
-    const PortsConfig &config, const QList<SerialDevice> &devices);
+    const PortsConfig &config, const QList<SerialDevice> &devices,
+    const DeviceResolver &resolve = {});

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void refusalSaysWhereComNCameFromAndWhichLine();
     void problemsOfTheFileAreSaidOnce();
     void aFolderThatCannotBeWrittenIsNoObstacle();
+    void aDeviceTheFileNamesByALinkOfItsOwnGetsNoSecondNumber();
 
 private:
     // A board behind a stable name in the test's by-id folder.
@@ -245,6 +246,27 @@ void tst_ComNumbers::aFolderThatCannotBeWrittenIsNoObstacle()
     QCOMPARE(watcher.texts(), QStringList());
     QCOMPARE(form.Statelbl->Caption(), u"Connected: Com1"_s);
     QCOMPARE(form.MSComm1->devicePath(), board.path);
+}
+
+void tst_ComNumbers::aDeviceTheFileNamesByALinkOfItsOwnGetsNoSecondNumber()
+{
+    PtyBoard first;
+    PtyBoard second;
+    QVERIFY(first.isValid() && second.isValid());
+    plugIn(u"usb-Tervane_Board_0006-if00"_s, first);
+    const SerialDevice other = plugIn(u"usb-Tervane_Board_0007-if00"_s, second);
+    // The user's own link to the first board, as a udev rule of theirs makes.
+    const QString own = m_dir->filePath(u"tervane-bench"_s);
+    QVERIFY(QFile::link(first.path(), own));
+    QVERIFY(write(m_config, "[Ports]\nCom3=" + QFile::encodeName(own) + '\n'));
+    MessageBoxWatcher watcher;
+    TForm1 form;
+    giveDevices(form);
+    form.show();
+    connectPort(form, 1);
+    QCOMPARE(watcher.texts(), QStringList());
+    QCOMPARE(form.MSComm1->devicePath(), other.path);
+    QVERIFY(QFile::exists(second.lockFilePath()));
 }
 
 int main(int argc, char **argv)

@@ -1,6 +1,6 @@
 #include "app/serial/portdevice.h"
 
-#include "app/serial/boardline.h"
+#include "app/serial/portfinder.h"
 
 #include <QFile>
 #include <QtGlobal>
@@ -35,10 +35,7 @@ bool lockFileNameFits(const QByteArray &target)
 
 QByteArray DeviceNameForPort(int port)
 {
-    const QByteArray configured = qgetenv(BoardLine::PortVariable(port).toLatin1().constData());
-    if (!configured.isEmpty())
-        return configured;
-    return BoardLine::UartDevice(port);
+    return PortFinder().assignment(port).device;
 }
 
 QString DevicePathForPort(int port)

@@ -2,7 +2,6 @@
 
 #include "app/serial/linesettings.h"
 #include "app/serial/portdevice.h"
-#include "app/serial/serialdevices.h"
 #include "app/serial/serialfailures.h"
 #include "toolkit/exception.h"
 
@@ -37,15 +36,16 @@ TMSComm::~TMSComm()
     close();
 }
 
-void TMSComm::refuse(const QString &what) const
+void TMSComm::refuse(const QString &what)
 {
-    LineTracer::failure(what);
-    throw Exception(ControlErrorText(what));
+    const QString text = SerialFailures::WithNotes(what, m_finder.takeNotes());
+    LineTracer::failure(text);
+    throw Exception(ControlErrorText(text));
 }
 
-void TMSComm::refuseWithAdvice(const QString &what) const
+void TMSComm::refuseWithAdvice(const QString &what)
 {
-    refuse(SerialFailures::WithAdvice(what, m_commPort, SerialDevicesHere()));
+    refuse(SerialFailures::WithAdvice(what, m_finder.advice()));
 }
 
 QString TMSComm::portLabel() const
@@ -56,7 +56,8 @@ QString TMSComm::portLabel() const
 
 QString TMSComm::devicePath() const
 {
-    return m_port.isOpen() ? QFile::decodeName(m_deviceName) : DevicePathForPort(m_commPort);
+    return QFile::decodeName(
+        m_port.isOpen() ? m_deviceName : m_finder.assignment(m_commPort).device);
 }
 
 void TMSComm::setCommPort(short port)
@@ -112,7 +113,7 @@ void TMSComm::open()
 {
     const LineSettings line = ParseLineSettings(m_settings);
     m_pendingFailure.clear();
-    m_deviceName = DeviceNameForPort(m_commPort);
+    m_deviceName = m_finder.prepare(m_commPort).device;
     const ResolvedDevice device = ResolveDevice(m_deviceName);
     m_deviceTarget = device.target;
     if (device.status != ResolvedDevice::Found)
@@ -133,6 +134,7 @@ void TMSComm::open()
     }
     m_watch.watch(m_port.handle());
     m_trace.opened(m_commPort, m_deviceName, m_deviceTarget, m_settings, m_dtrEnable, m_rtsEnable);
+    m_finder.connected();
 }
 
 void TMSComm::refuseUnresolved(const ResolvedDevice &device)
@@ -145,7 +147,7 @@ void TMSComm::refuseUnresolved(const ResolvedDevice &device)
         refuseMissing();
     case ResolvedDevice::TooLong:
         if (device.target.isEmpty())
-            refuse(SerialFailures::PathTooLong(m_commPort));
+            refuse(SerialFailures::PathTooLong(m_commPort, m_finder.origin()));
         refuse(SerialFailures::LockNameTooLong(label));
     case ResolvedDevice::Multiplexer:
         refuseWithAdvice(SerialFailures::Multiplexer(label));
@@ -157,7 +159,7 @@ void TMSComm::refuseUnresolved(const ResolvedDevice &device)
 
 void TMSComm::refuseMissing()
 {
-    refuseWithAdvice(SerialFailures::Missing(portLabel(), m_commPort));
+    refuseWithAdvice(SerialFailures::Missing(portLabel()));
 }
 
 void TMSComm::refuseOpen()

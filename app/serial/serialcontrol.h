@@ -4,6 +4,7 @@
 #include "app/serial/devicewatch.h"
 #include "app/serial/inputqueue.h"
 #include "app/serial/linetrace.h"
+#include "app/serial/portfinder.h"
 
 #include <QObject>
 #include <QSerialPort>
@@ -76,6 +77,10 @@ public:
     // The trace of this line (the "tervane.line" logging category).
     LineTracer &lineTrace() { return m_trace; }
 
+    // How Com n finds its device (see PortFinder); tests give it the
+    // devices present.
+    PortFinder &portFinder() { return m_finder; }
+
 Q_SIGNALS:
     // The open device failed and has just been closed.
     void deviceGone();
@@ -94,14 +99,15 @@ private:
     void takeInput();
     void raisePendingFailure();
     QString portLabel() const;
-    [[noreturn]] void refuse(const QString &what) const;
-    [[noreturn]] void refuseWithAdvice(const QString &what) const;
+    [[noreturn]] void refuse(const QString &what);
+    [[noreturn]] void refuseWithAdvice(const QString &what);
     [[noreturn]] void refuseUnresolved(const ResolvedDevice &device);
     [[noreturn]] void refuseMissing();
     [[noreturn]] void refuseOpen();
 
     QSerialPort m_port;
     DeviceWatch m_watch;
+    PortFinder m_finder;
     short m_commPort = 1;
     bool m_dtrEnable = false;
     bool m_rtsEnable = false;

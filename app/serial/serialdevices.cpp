@@ -1,6 +1,7 @@
 #include "app/serial/serialdevices.h"
 
 #include "app/serial/boardline.h"
+#include "app/serial/portnumbering.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,14 +48,15 @@ QList<SerialDevice> SerialDevicesHere(const QString &stableNames)
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo &port : ports) {
         devices.append({ StableDeviceName(port.systemLocation(), stableNames), port.description(),
-            port.manufacturer() });
+            port.manufacturer(), port.systemLocation() });
     }
     std::sort(devices.begin(), devices.end(),
         [](const SerialDevice &a, const SerialDevice &b) { return a.path < b.path; });
     return devices;
 }
 
-QString SerialDevicesAdvice(int port, const QList<SerialDevice> &devices)
+QString SerialDevicesAdvice(const PortAssignment &assignment, const QList<SerialDevice> &devices,
+    const QString &configPath, const QString &suggested)
 {
     if (devices.isEmpty())
         return u"No serial device is present on this computer"_s;
@@ -64,8 +66,27 @@ QString SerialDevicesAdvice(int port, const QList<SerialDevice> &devices)
     QString list = named.join(u", "_s);
     if (devices.size() > devicesNamed)
         list += u" and "_s + QString::number(devices.size() - devicesNamed) + u" more"_s;
-    const QString variable = BoardLine::PortVariable(port);
-    if (devices.size() == 1)
-        return u"Serial device here: "_s + list + u". Set "_s + variable + u" to it"_s;
-    return u"Serial devices here: "_s + list + u". Set "_s + variable + u" to one of them"_s;
+    const bool one = devices.size() == 1;
+    const QString here = (one ? u"Serial device here: "_s : u"Serial devices here: "_s) + list;
+    const QString port = BoardLine::PortName(assignment.port);
+    const QString line
+        = port + u'=' + (suggested.isEmpty() ? devices.constFirst().path : suggested);
+    // Concatenated, not arg(): a name may hold "%1" of its own.
+    switch (assignment.source) {
+    case PortAssignment::Variable: {
+        const QString variable = BoardLine::PortVariable(assignment.port);
+        return here + u". Set "_s + variable + (one ? u" to it"_s : u" to one of them"_s)
+            + u", or unset it and add the line "_s + line + u" under [Ports] in "_s + configPath;
+    }
+    case PortAssignment::Configured:
+        return here + (one ? u". To make it "_s : u". To make one of them "_s) + port
+            + u", change line "_s + QString::number(assignment.line) + u" of "_s + configPath
+            + u" to "_s + line;
+    case PortAssignment::BuiltInUart:
+    case PortAssignment::Automatic:
+    case PortAssignment::Fallback:
+        break;
+    }
+    return here + (one ? u". To make it "_s : u". To make one of them "_s) + port
+        + u", add the line "_s + line + u" under [Ports] in "_s + configPath;
 }

@@ -1,7 +1,9 @@
 #include "app/serial/serialfailures.h"
 
 #include "app/serial/boardline.h"
-#include "app/serial/serialdevices.h"
+#include "app/serial/portnumbering.h"
+
+#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -36,11 +38,11 @@ QString InvalidInputLen(int length)
     return u"Invalid InputLen %1: it must be 0 (everything waiting) or more"_s.arg(length);
 }
 
-QString PathTooLong(int port)
+QString PathTooLong(int port, const QString &origin)
 {
     return u"%1: the device path in %2 is too long (a path may have at most 4095 bytes, each "
            u"name in it at most 255): give a shorter path to the device"_s.arg(
-               BoardLine::PortName(port), BoardLine::PortVariable(port));
+               BoardLine::PortName(port), origin);
 }
 
 QString LockNameTooLong(const QString &label)
@@ -55,10 +57,9 @@ QString Multiplexer(const QString &label)
            u"makes a new pseudo-terminal with nothing on its other end)"_s.arg(label);
 }
 
-QString Missing(const QString &label, int port)
+QString Missing(const QString &label)
 {
-    return u"%1 does not exist: check that the board's cable or adapter is plugged in, or set "
-           u"%2 to its device"_s.arg(label, BoardLine::PortVariable(port));
+    return u"%1 does not exist: check that the board's cable or adapter is plugged in"_s.arg(label);
 }
 
 QString PermissionDenied(const QString &label)
@@ -120,9 +121,43 @@ QString NotQueued(const QString &label, const QString &reason)
     return u"%1: the data could not be queued: %2"_s.arg(label, reason);
 }
 
-QString WithAdvice(const QString &what, int port, const QList<SerialDevice> &devices)
+QString PortOrigin(const PortAssignment &assignment, const QString &configPath)
 {
-    return ControlErrorText(what) + u".\n"_s + SerialDevicesAdvice(port, devices);
+    const QString port = BoardLine::PortName(assignment.port);
+    const QString device = QFile::decodeName(assignment.device);
+    // Concatenated, not arg(): a path may hold "%1" of its own.
+    switch (assignment.source) {
+    case PortAssignment::Variable:
+        return port + u" is the device in "_s + BoardLine::PortVariable(assignment.port)
+            + u", which comes before ports.conf"_s;
+    case PortAssignment::Configured:
+        return port + u" is set on line "_s + QString::number(assignment.line) + u" of "_s
+            + configPath;
+    case PortAssignment::BuiltInUart:
+        return port + u" is numbered automatically: "_s + device
+            + u" is a built-in UART, which keeps its own number"_s;
+    case PortAssignment::Automatic:
+        return port + u" is numbered automatically: the lowest number left for "_s + device;
+    case PortAssignment::Fallback:
+        break;
+    }
+    return port
+        + u" is numbered automatically: no serial device present takes it, so it stands "_s
+          u"for the built-in UART "_s
+        + device;
+}
+
+QString WithAdvice(const QString &what, const QString &advice)
+{
+    return ControlErrorText(what) + u".\n"_s + ControlErrorText(advice);
+}
+
+QString WithNotes(const QString &what, const QStringList &notes)
+{
+    QStringList parts { ControlErrorText(what) };
+    for (const QString &note : notes)
+        parts << ControlErrorText(note);
+    return parts.join(u".\n"_s);
 }
 
 } // namespace SerialFailures

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QList>
 #include <QString>
+#include <QStringList>
 
-struct SerialDevice;
+struct PortAssignment;
 
 // The texts with which the serial control refuses, each made only from what
 // it names: the port label (see PortLabel), the port number, the reason Qt or
@@ -21,10 +21,11 @@ QString AlreadyOpen(const QString &label);
 QString InvalidInputLen(int length);
 
 // Opening.
-QString PathTooLong(int port);
+// `origin` is where the path was given: "TERVANE_COM2", "line 3 of <file>".
+QString PathTooLong(int port, const QString &origin);
 QString LockNameTooLong(const QString &label);
 QString Multiplexer(const QString &label);
-QString Missing(const QString &label, int port);
+QString Missing(const QString &label);
 QString PermissionDenied(const QString &label);
 QString InUse(const QString &label);
 QString NotSerial(const QString &label, const QString &reason);
@@ -40,9 +41,15 @@ QString NotOpen();
 QString NotAByte(QChar character);
 QString NotQueued(const QString &label, const QString &reason);
 
-// A refusal followed by the devices that are present: the fix is most often
-// TERVANE_COMn set to one of them.
-QString WithAdvice(const QString &what, int port, const QList<SerialDevice> &devices);
+// Why Com n stands for its device: "Com2 is set on line 3 of <file>".
+QString PortOrigin(const PortAssignment &assignment, const QString &configPath);
+
+// A refusal followed, on lines of their own, by `advice`: why the port is
+// what it is, the devices present and how to make one of them the port.
+QString WithAdvice(const QString &what, const QString &advice);
+// A refusal followed, each on a line of its own, by problems found on the
+// way (in ports.conf).
+QString WithNotes(const QString &what, const QStringList &notes);
 
 } // namespace SerialFailures
 

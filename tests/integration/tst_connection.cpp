@@ -1,4 +1,6 @@
 #include "app/mainform.h"
+#include "app/serial/portnumbering.h"
+#include "app/serial/portsconfig.h"
 #include "app/serial/serialcontrol.h"
 #include "app/serial/serialdevices.h"
 #include "messageboxwatcher.h"
@@ -83,8 +85,11 @@ void tst_Connection::session_data()
     const QString error = u"error: "_s;
     const QString missing = error
         + u"Com3 (%1) does not exist: check that the board's cable or adapter is "
-          u"plugged in, or set TERVANE_COM3 to its device.\n"_s.arg(missingDevice)
-        + SerialDevicesAdvice(3, SerialDevicesHere()) + u'.';
+          u"plugged in.\nCom3 is the device in TERVANE_COM3, which comes before ports.conf.\n"_s
+              .arg(missingDevice)
+        + SerialDevicesAdvice({ 3, PortAssignment::Variable, QByteArray(), 0 }, SerialDevicesHere(),
+            PortsConfig::defaultPath())
+        + u'.';
 
     QTest::newRow("start-up state")
         << QStringList() << QStringList() << u"Disconnected"_s << clRed << 0 << 0;

@@ -1,3 +1,5 @@
+#include "app/serial/portnumbering.h"
+#include "app/serial/portsconfig.h"
 #include "app/serial/serialcontrol.h"
 #include "app/serial/serialdevices.h"
 #include "ptyboard.h"
@@ -48,10 +50,15 @@ QString failureOf(const std::function<void()> &use)
 }
 
 // A refusal that points the operator at the serial devices present: its own
-// text, then on a line of its own the advice on this computer's devices.
+// text, then on lines of their own where the port's device came from (here
+// always its variable) and the advice on this computer's devices.
 QString withDeviceAdvice(const QString &refusal, int port = 1)
 {
-    return refusal + u".\n"_s + SerialDevicesAdvice(port, SerialDevicesHere());
+    const QString name = u"Com"_s + QString::number(port);
+    const PortAssignment assignment { port, PortAssignment::Variable, QByteArray(), 0 };
+    return refusal + u".\n"_s + name + u" is the device in TERVANE_"_s + name.toUpper()
+        + u", which comes before ports.conf.\n"_s
+        + SerialDevicesAdvice(assignment, SerialDevicesHere(), PortsConfig::defaultPath());
 }
 
 // Lets the event loop move bytes between the device and QSerialPort.
@@ -235,7 +242,7 @@ void tst_SerialControl::openFailures_data()
     QTest::newRow("missing device")
         << u"/dev/tervane-no-such-device"_s
         << u"Com1 (/dev/tervane-no-such-device) does not exist: check that the board's cable "
-           u"or adapter is plugged in, or set TERVANE_COM1 to its device"_s;
+           u"or adapter is plugged in"_s;
     QTest::newRow("not a serial device: /dev/null")
         << u"/dev/null"_s
         << u"Com1 (/dev/null) is not a serial device (Inappropriate ioctl for device)"_s;
@@ -508,8 +515,7 @@ void tst_SerialControl::messagesShowPathsExactly()
     QString expected;
     if (fault == u"missing") {
         expected = withDeviceAdvice(u"Com1 ("_s + shownPath
-            + u") does not exist: check that the board's cable or adapter is plugged in, "
-              u"or set TERVANE_COM1 to its device"_s);
+            + u") does not exist: check that the board's cable or adapter is plugged in"_s);
     } else if (fault == u"regular file") {
         QFile file(shownPath);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -563,7 +569,7 @@ void tst_SerialControl::deviceNames_data()
     QTest::newRow("a link to nothing")
         << u"dangling link"_s << QString()
         << u"Com1 (<name>) does not exist: check that the board's cable or adapter is "
-           u"plugged in, or set TERVANE_COM1 to its device"_s;
+           u"plugged in"_s;
     QTest::newRow("a path of 5000 characters") << u"5000 characters"_s << QString() << tooLong;
     QTest::newRow("a name of 256 bytes in a path") << u"256-byte name"_s << QString() << tooLong;
     QTest::newRow("the pseudo-terminal multiplexer")

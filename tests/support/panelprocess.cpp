@@ -23,6 +23,12 @@ PanelProcess::~PanelProcess()
 
 bool PanelProcess::launch(const QProcessEnvironment &environment, const QStringList &arguments)
 {
+    // The panel keeps Com numbers in XDG_CONFIG_HOME; a test that let it
+    // fall back to ~/.config could change the user's own.
+    if (environment.value(u"XDG_CONFIG_HOME"_s).isEmpty()) {
+        qWarning("the panel's environment has no XDG_CONFIG_HOME of the test's own");
+        return false;
+    }
     setProcessEnvironment(environment);
     start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), arguments);
     return waitForStarted();

@@ -1,6 +1,6 @@
 #include "app/serial/serialfailures.h"
 
-#include "app/serial/serialdevices.h"
+#include "app/serial/portnumbering.h"
 
 #include <QTest>
 
@@ -62,7 +62,7 @@ void tst_SerialFailures::text_data()
     QTest::newRow("negative InputLen") << InvalidInputLen(
         -2) << u"Invalid InputLen -2: it must be 0 (everything waiting) or more"_s;
     QTest::newRow("path too long names the port's variable")
-        << PathTooLong(3)
+        << PathTooLong(3, u"TERVANE_COM3"_s)
         << u"Com3: the device path in TERVANE_COM3 is too long (a path may have at most 4095 "
            u"bytes, each name in it at most 255): give a shorter path to the device"_s;
     QTest::newRow("lock name too long")
@@ -73,10 +73,10 @@ void tst_SerialFailures::text_data()
         << Multiplexer(u"Com2 (/dev/ptmx)"_s)
         << u"Com2 (/dev/ptmx) is not a serial device (it is the pseudo-terminal multiplexer: "
            u"each opening makes a new pseudo-terminal with nothing on its other end)"_s;
-    QTest::newRow("missing names the port's variable")
-        << Missing(u"Com4 (/dev/ttyS3)"_s, 4)
+    QTest::newRow("missing")
+        << Missing(u"Com4 (/dev/ttyS3)"_s)
         << u"Com4 (/dev/ttyS3) does not exist: check that the board's cable or adapter is "
-           u"plugged in, or set TERVANE_COM4 to its device"_s;
+           u"plugged in"_s;
     QTest::newRow("permission denied")
         << PermissionDenied(label)
         << u"Com1 (/dev/pts/3): permission denied; add your user to the dialout group (sudo "
@@ -116,15 +116,41 @@ void tst_SerialFailures::text_data()
         << NotQueued(label, u"Resource temporarily unavailable"_s)
         << u"Com1 (/dev/pts/3): the data could not be queued: Resource temporarily "
            u"unavailable"_s;
-    QTest::newRow("advice when nothing is present")
-        << WithAdvice(u"Com2 (/dev/ttyS1) does not exist"_s, 2, {})
-        << u"Com2 (/dev/ttyS1) does not exist.\nNo serial device is present on this "
-           u"computer"_s;
+    QTest::newRow("advice on a line of its own")
+        << WithAdvice(u"Com2 (/dev/ttyS1) does not exist"_s,
+               u"Com2 is numbered automatically.\nNo serial device is present on this computer"_s)
+        << u"Com2 (/dev/ttyS1) does not exist.\nCom2 is numbered automatically.\nNo serial "
+           u"device is present on this computer"_s;
     QTest::newRow("advice after a text that ends in a full stop")
-        << WithAdvice(u"Com3 (/dev/null) is not a serial device. "_s, 3,
-               { { u"/dev/ttyACM0"_s, QString(), QString() } })
-        << u"Com3 (/dev/null) is not a serial device.\nSerial device here: /dev/ttyACM0. Set "
-           u"TERVANE_COM3 to it"_s;
+        << WithAdvice(u"Com3 (/dev/null) is not a serial device. "_s, u"Serial device here. "_s)
+        << u"Com3 (/dev/null) is not a serial device.\nSerial device here"_s;
+    QTest::newRow("notes, each on a line of its own")
+        << WithNotes(u"Com1 (/dev/pts/3) is in use by another program."_s,
+               { u"/x/ports.conf, line 2: one"_s, u"/x/ports.conf, line 3: two."_s })
+        << u"Com1 (/dev/pts/3) is in use by another program.\n/x/ports.conf, line 2: one.\n"
+           u"/x/ports.conf, line 3: two"_s;
+    QTest::newRow("no notes") << WithNotes(u"Com1 (/dev/pts/3) is in use."_s, {})
+                              << u"Com1 (/dev/pts/3) is in use"_s;
+
+    const QString file = u"/home/op/.config/%1/ports.conf"_s;
+    QTest::newRow("origin: the variable")
+        << PortOrigin({ 2, PortAssignment::Variable, "/dev/pts/3", 0 }, file)
+        << u"Com2 is the device in TERVANE_COM2, which comes before ports.conf"_s;
+    QTest::newRow("origin: a line of ports.conf, a path with %1 shown as it is")
+        << PortOrigin({ 1, PortAssignment::Configured, "/dev/ttyACM0", 3 }, file)
+        << u"Com1 is set on line 3 of /home/op/.config/%1/ports.conf"_s;
+    QTest::newRow("origin: a built-in UART")
+        << PortOrigin({ 1, PortAssignment::BuiltInUart, "/dev/ttyS0", 0 }, file)
+        << u"Com1 is numbered automatically: /dev/ttyS0 is a built-in UART, which keeps its own "
+           u"number"_s;
+    QTest::newRow("origin: the lowest number left")
+        << PortOrigin({ 2, PortAssignment::Automatic, "/dev/serial/by-id/usb-%1", 0 }, file)
+        << u"Com2 is numbered automatically: the lowest number left for "
+           u"/dev/serial/by-id/usb-%1"_s;
+    QTest::newRow("origin: nothing present takes it")
+        << PortOrigin({ 3, PortAssignment::Fallback, "/dev/ttyS2", 0 }, file)
+        << u"Com3 is numbered automatically: no serial device present takes it, so it stands "
+           u"for the built-in UART /dev/ttyS2"_s;
 }
 
 void tst_SerialFailures::text()

@@ -118,8 +118,8 @@ PanelBus::PanelBus(TForm1 &form, const QDBusConnection &connection)
         connect(label, &TLabel::captionChanged, this, &PanelBus::scheduleChangeSignal);
     for (TLED *led : { form.LED1, form.LED2, form.LED3, form.LED4 })
         connect(led, &TLED::ledOnChanged, this, &PanelBus::scheduleChangeSignal);
-    connect(form.ComSetRadio, &TRadioGroup::itemIndexChanged, this,
-        &PanelBus::scheduleChangeSignal);
+    connect(
+        form.ComSetRadio, &TRadioGroup::itemIndexChanged, this, &PanelBus::scheduleChangeSignal);
     connect(form.MSComm1, &TMSComm::deviceGone, this, &PanelBus::scheduleChangeSignal);
 }
 

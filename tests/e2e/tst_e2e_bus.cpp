@@ -357,9 +357,8 @@ void tst_E2eBus::refusalsAreTheCallsErrorsAndShowNoBox_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("Connect with no port selected")
-        << 0u << false << u"Connect"_s << QVariantList() << noticeError
-        << u"Please Select Com Port"_s;
+    QTest::newRow("Connect with no port selected") << 0u << false << u"Connect"_s << QVariantList()
+                                                   << noticeError << u"Please Select Com Port"_s;
     QTest::newRow("Connect while the port is open")
         << 1u << true << u"Connect"_s << QVariantList() << noticeError << u"Port Already Open"_s;
     // The text is the error report's; the device's path is in it.
@@ -367,10 +366,10 @@ void tst_E2eBus::refusalsAreTheCallsErrorsAndShowNoBox_data()
         << 2u << false << u"Connect"_s << QVariantList() << failedError << QString();
     QTest::newRow("SelectPort past Com4")
         << 1u << false << u"SelectPort"_s << QVariantList { 5u } << invalidArgsError << QString();
-    QTest::newRow("SwitchRelay 0") << 1u << true << u"SwitchRelay"_s
-                                   << QVariantList { 0u, true } << invalidArgsError << QString();
-    QTest::newRow("SwitchRelay 5") << 1u << true << u"SwitchRelay"_s
-                                   << QVariantList { 5u, false } << invalidArgsError << QString();
+    QTest::newRow("SwitchRelay 0") << 1u << true << u"SwitchRelay"_s << QVariantList { 0u, true }
+                                   << invalidArgsError << QString();
+    QTest::newRow("SwitchRelay 5") << 1u << true << u"SwitchRelay"_s << QVariantList { 5u, false }
+                                   << invalidArgsError << QString();
 }
 
 void tst_E2eBus::refusalsAreTheCallsErrorsAndShowNoBox()
@@ -423,30 +422,30 @@ void tst_E2eBus::secondPanelTakesANameWithItsProcessId()
     QVERIFY2(second.waitForWindow(), "the second panel's window did not appear");
     const QString secondName = u"org.tervane.Panel-%1"_s.arg(second.processId());
     QDBusConnectionInterface *names = QDBusConnection(m_busName).interface();
-    QVERIFY2(waitFor([&] { return names->isServiceRegistered(secondName).value(); }, waitMs,
-                 pollMs),
+    QVERIFY2(
+        waitFor([&] { return names->isServiceRegistered(secondName).value(); }, waitMs, pollMs),
         qPrintable(secondName + u" is not on the bus"_s));
     QCOMPARE(names->servicePid(secondName).value(), uint(second.processId()));
     QCOMPARE(names->servicePid(service).value(), uint(m_panel->processId()));
 
     // Each answers for its own window.
-    QDBusMessage select = QDBusMessage::createMethodCall(secondName, path, interface,
-        u"SelectPort"_s);
+    QDBusMessage select
+        = QDBusMessage::createMethodCall(secondName, path, interface, u"SelectPort"_s);
     select.setArguments({ 3u });
     QCOMPARE(QDBusConnection(m_busName).call(select, QDBus::Block, waitMs).type(),
         QDBusMessage::ReplyMessage);
     QCOMPARE(property(u"Port"_s), QVariant(0u));
     QVERIFY(second.closeAndWait());
-    QVERIFY(waitFor([&] { return !names->isServiceRegistered(secondName).value(); }, waitMs,
-        pollMs));
+    QVERIFY(
+        waitFor([&] { return !names->isServiceRegistered(secondName).value(); }, waitMs, pollMs));
 }
 
 void tst_E2eBus::withoutASessionBusThePanelRunsAsBefore()
 {
     QTemporaryDir runtimeDir;
     QVERIFY(runtimeDir.isValid());
-    QVERIFY(QFile::setPermissions(runtimeDir.path(),
-        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(QFile::setPermissions(
+        runtimeDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     m_panel = std::make_unique<PanelProcess>(*m_session);
     m_panel->setProcessChannelMode(QProcess::SeparateChannels);
     QProcessEnvironment environment = m_session->panelEnvironment();

@@ -26,11 +26,10 @@ void tst_ReportCapture::keptInsteadOfShown_data()
     QTest::addColumn<QString>("notice");
     QTest::addColumn<QString>("failure");
     QTest::newRow("nothing raised") << QStringList() << QStringList() << QString() << QString();
-    QTest::newRow("one notice")
-        << QStringList { u"Port Already Open"_s } << QStringList() << u"Port Already Open"_s
-        << QString();
-    QTest::newRow("one failure") << QStringList() << QStringList { u"Com1 is gone"_s }
-                                 << QString() << u"Com1 is gone"_s;
+    QTest::newRow("one notice") << QStringList { u"Port Already Open"_s } << QStringList()
+                                << u"Port Already Open"_s << QString();
+    QTest::newRow("one failure") << QStringList() << QStringList { u"Com1 is gone"_s } << QString()
+                                 << u"Com1 is gone"_s;
     QTest::newRow("the first of each is kept")
         << QStringList { u"first notice"_s, u"second notice"_s }
         << QStringList { u"first failure"_s, u"second failure"_s } << u"first notice"_s

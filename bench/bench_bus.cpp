@@ -20,7 +20,9 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -33,7 +35,8 @@ const QString interface = u"org.tervane.Panel1"_s;
 
 QDBusMessage switchRelay(uint relay, bool on)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, u"SwitchRelay"_s);
+    QDBusMessage message
+        = QDBusMessage::createMethodCall(service, path, interface, u"SwitchRelay"_s);
     message.setArguments({ relay, on });
     return message;
 }
@@ -45,7 +48,8 @@ bool callOk(const QDBusConnection &bus, const QString &method, const QVariantLis
     const QDBusMessage reply = bus.call(message, QDBus::Block, 10000);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return true;
-    std::fprintf(stderr, "bench_bus: %s: %s\n", qPrintable(method), qPrintable(reply.errorMessage()));
+    std::fprintf(
+        stderr, "bench_bus: %s: %s\n", qPrintable(method), qPrintable(reply.errorMessage()));
     return false;
 }
 
@@ -95,33 +99,42 @@ int main(int argc, char **argv)
         QThread::msleep(1);
     }
 
+    // The burst comes from a thread of its own on a connection of its own,
+    // as fast as it can send, while this thread goes on with one call at a
+    // time; a round trip counts for the burst when it ended before the
+    // burst's last answer.
     QDBusConnection burster = QDBusConnection::connectToBus(
         qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), u"burst"_s);
-    std::vector<QDBusPendingCall> pending;
-    pending.reserve(std::size_t(burst));
+    std::atomic<bool> burstDone { false };
+    std::atomic<int> errors { 0 };
     QElapsedTimer burstClock;
     burstClock.start();
-    for (int i = 0; i < burst; ++i)
-        pending.push_back(burster.asyncCall(switchRelay(uint(i % 4) + 1, (i / 4) % 2 == 0), 120000));
-    std::vector<double> during;
-    std::size_t finished = 0;
-    int errors = 0;
-    for (int i = 0; finished < pending.size(); ++i) {
-        const double us = roundTrip(bus, i);
-        if (finished < pending.size() && !pending[finished].isFinished())
-            during.push_back(us);
-        while (finished < pending.size() && pending[finished].isFinished()) {
-            if (pending[finished].isError())
+    std::thread sender([&] {
+        std::vector<QDBusPendingCall> pending;
+        pending.reserve(std::size_t(burst));
+        for (int i = 0; i < burst; ++i)
+            pending.push_back(
+                burster.asyncCall(switchRelay(uint(i % 4) + 1, (i / 4) % 2 == 0), 120000));
+        for (QDBusPendingCall &call : pending) {
+            call.waitForFinished();
+            if (call.isError())
                 ++errors;
-            ++finished;
         }
+        burstDone = true;
+    });
+    std::vector<double> during;
+    for (int i = 0; !burstDone; ++i) {
+        const double us = roundTrip(bus, i);
+        if (us >= 0 && !burstDone)
+            during.push_back(us);
     }
+    sender.join();
     const double burstS = double(burstClock.nsecsElapsed()) / 1e9;
 
     std::printf("idle_p50_us=%.0f idle_p99_us=%.0f burst_p50_us=%.0f burst_p99_us=%.0f "
                 "burst_samples=%zu burst_calls=%d burst_s=%.2f burst_errors=%d\n",
         Percentile(idle, 0.5), Percentile(idle, 0.99), Percentile(during, 0.5),
-        Percentile(during, 0.99), during.size(), burst, burstS, errors);
+        Percentile(during, 0.99), during.size(), burst, burstS, errors.load());
     callOk(bus, u"Disconnect"_s, {});
     return errors == 0 ? 0 : 1;
 }

@@ -89,6 +89,7 @@ std::unique_ptr<PanelBus> PanelBus::publish(TForm1 &form)
     if (!connection.isConnected()) {
         std::fprintf(stderr, "tervane-panel: not on the session bus: %s\n",
             qPrintable(connection.lastError().message()));
+        QDBusConnection::disconnectFromBus(connection.name());
         return nullptr;
     }
     auto bus = std::make_unique<PanelBus>(form, connection);
@@ -125,10 +126,11 @@ PanelBus::PanelBus(TForm1 &form, const QDBusConnection &connection)
 
 PanelBus::~PanelBus()
 {
-    if (m_serviceName.isEmpty())
-        return;
-    m_connection.unregisterObject(QString::fromLatin1(ObjectPath));
-    m_connection.unregisterService(m_serviceName);
+    if (!m_serviceName.isEmpty()) {
+        m_connection.unregisterObject(QString::fromLatin1(ObjectPath));
+        m_connection.unregisterService(m_serviceName);
+    }
+    QDBusConnection::disconnectFromBus(m_connection.name());
 }
 
 bool PanelBus::registerOn(const QString &serviceName)

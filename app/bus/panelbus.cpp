@@ -28,16 +28,21 @@ const QString failedError = u"org.tervane.Panel1.Error.Failed"_s;
 
 // The address of the user's session bus, when it is one the panel may use:
 // the environment's when each address it lists is a local socket, else the
-// bus socket in the user's runtime folder. Empty when there is none; libdbus
-// would then launch a bus of its own (autolaunch), or reach one over TCP.
+// bus socket in the user's runtime folder. Empty when there is none, and the
+// panel stays off the bus: left to itself, libdbus would launch a bus of its
+// own (autolaunch) or reach one over TCP.
 QString sessionBusAddress()
 {
     const QString listed = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
     if (!listed.isEmpty()) {
         const QStringList addresses = listed.split(u';', Qt::SkipEmptyParts);
         for (const QString &address : addresses) {
-            if (!address.startsWith(u"unix:"))
+            if (!address.startsWith(u"unix:")) {
+                std::fprintf(stderr,
+                    "tervane-panel: not on the session bus: %s is not a local socket\n",
+                    qPrintable(address));
                 return QString();
+            }
         }
         return listed;
     }
@@ -188,10 +193,12 @@ PanelBus::State PanelBus::currentState() const
     return { port(), connected(), status(), relays(), inputs(), temperature() };
 }
 
-template <typename Handler> void PanelBus::runCall(QObject &sender, Handler handler)
+void PanelBus::runCall(QObject &sender, Handler handler)
 {
     ReportCapture capture;
-    RunGuarded([&] { (m_form.*handler)(&sender); });
+    TForm1 *form = &m_form;
+    QObject *caller = &sender;
+    RunGuarded([form, handler, caller] { (form->*handler)(caller); });
     if (capture.failure())
         sendErrorReply(failedError, ErrorReportText(*capture.failure()));
     else if (capture.notice())
@@ -224,7 +231,6 @@ void PanelBus::Disconnect()
 
 void PanelBus::SwitchRelay(uint relay, bool on)
 {
-    using Handler = void (TForm1::*)(QObject *);
     static constexpr Handler onHandlers[] = { &TForm1::R1OnbtnClick, &TForm1::R2OnbtnClick,
         &TForm1::R3OnbtnClick, &TForm1::R4OnbtnClick };
     static constexpr Handler offHandlers[] = { &TForm1::R1OffbtnClick, &TForm1::R2OffbtnClick,

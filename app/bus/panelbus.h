@@ -60,7 +60,8 @@ private:
     struct State;
     State currentState() const;
     bool registerOn(const QString &serviceName);
-    template <typename Handler> void runCall(QObject &sender, Handler handler);
+    using Handler = void (TForm1::*)(QObject *Sender);
+    void runCall(QObject &sender, Handler handler);
     void scheduleChangeSignal();
     void sendChangeSignal();
 

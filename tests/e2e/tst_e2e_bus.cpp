@@ -11,6 +11,7 @@
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,6 +117,7 @@ private Q_SLOTS:
     void refusalsAreTheCallsErrorsAndShowNoBox_data();
     void refusalsAreTheCallsErrorsAndShowNoBox();
     void secondPanelTakesANameWithItsProcessId();
+    void withoutASessionBusThePanelRunsAsBefore_data();
     void withoutASessionBusThePanelRunsAsBefore();
     void burstOfCallsIsAnsweredInOrderWithinBoundedMemory();
 
@@ -440,8 +442,54 @@ void tst_E2eBus::secondPanelTakesANameWithItsProcessId()
         waitFor([&] { return !names->isServiceRegistered(secondName).value(); }, waitMs, pollMs));
 }
 
+void tst_E2eBus::withoutASessionBusThePanelRunsAsBefore_data()
+{
+    QTest::addColumn<bool>("overTcp");
+    QTest::newRow("no session bus") << false;
+    // Only a local socket is the user's own bus.
+    QTest::newRow("a session bus over TCP") << true;
+}
+
 void tst_E2eBus::withoutASessionBusThePanelRunsAsBefore()
 {
+    QFETCH(bool, overTcp);
+    // A bus on the loopback, open to anyone who connects: the one the
+    // panel must not use.
+    QProcess tcpBus;
+    QString address;
+    QString tcpBusName = m_busName + u"-tcp"_s;
+    if (overTcp) {
+        QFile config(m_dir.filePath(u"tcp-bus.conf"_s));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        // The session bus's own rules, reached over TCP by anyone.
+        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                     "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/"
+                     "busconfig.dtd\">\n<busconfig>"
+                     "<include>/usr/share/dbus-1/session.conf</include>"
+                     "<auth>ANONYMOUS</auth><allow_anonymous/></busconfig>\n");
+        config.close();
+        tcpBus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        tcpBus.start(u"dbus-daemon"_s,
+            { u"--config-file="_s + config.fileName(),
+                u"--address=tcp:host=127.0.0.1,bind=127.0.0.1,port=0"_s, u"--nofork"_s,
+                u"--nopidfile"_s, u"--print-address=1"_s });
+        QVERIFY(tcpBus.waitForStarted());
+        QVERIFY(waitFor([&] { return tcpBus.canReadLine(); }, waitMs, pollMs));
+        address = QString::fromLatin1(tcpBus.readLine()).trimmed();
+        QVERIFY2(address.startsWith(u"tcp:"), qPrintable(address));
+        QVERIFY(QDBusConnection::connectToBus(address, tcpBusName).isConnected());
+    }
+    const auto leaveTcpBus = qScopeGuard([&] {
+        if (!overTcp)
+            return;
+        QDBusConnection::disconnectFromBus(tcpBusName);
+        tcpBus.terminate();
+        tcpBus.waitForFinished();
+    });
+    const auto onTcpBus = [&] {
+        return overTcp
+            && QDBusConnection(tcpBusName).interface()->isServiceRegistered(service).value();
+    };
     QTemporaryDir runtimeDir;
     QVERIFY(runtimeDir.isValid());
     QVERIFY(QFile::setPermissions(
@@ -450,6 +498,8 @@ void tst_E2eBus::withoutASessionBusThePanelRunsAsBefore()
     m_panel->setProcessChannelMode(QProcess::SeparateChannels);
     QProcessEnvironment environment = m_session->panelEnvironment();
     environment.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+    if (!address.isEmpty())
+        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, address);
     environment.insert(u"XDG_RUNTIME_DIR"_s, runtimeDir.path());
     environment.insert(u"TERVANE_COM1"_s, m_board->path());
     QVERIFY(m_panel->launch(environment));
@@ -457,7 +507,8 @@ void tst_E2eBus::withoutASessionBusThePanelRunsAsBefore()
     // No bus was started for it (libdbus's autolaunch), and it is on none.
     QVERIFY(!QFile::exists(runtimeDir.filePath(u"bus"_s)));
     QDBusConnectionInterface *names = QDBusConnection(m_busName).interface();
-    QVERIFY(!waitFor([&] { return names->isServiceRegistered(service).value(); }, 1000, pollMs));
+    QVERIFY(!waitFor(
+        [&] { return names->isServiceRegistered(service).value() || onTcpBus(); }, 1000, pollMs));
     QCOMPARE(m_session->visibleWindowsOf(m_panel->processId()).size(), 1);
     QVERIFY(m_panel->closeAndWait());
     QCOMPARE(m_panel->exitCode(), 0);

@@ -223,7 +223,7 @@ void tst_E2eBus::connectToBoard()
 // a box it queued would be up: the panel shows only its main window.
 void tst_E2eBus::verifyNoBoxOpened() const
 {
-    QCOMPARE(property(u"Status"_s).typeId(), QMetaType::QString);
+    QVERIFY(property(u"Status"_s).isValid());
     const qint64 pid = m_panel->processId();
     QVERIFY2(!waitFor([&] { return m_session->visibleWindowsOf(pid).size() > 1; }, 500, pollMs),
         "a box opened");

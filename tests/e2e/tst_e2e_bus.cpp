@@ -264,6 +264,12 @@ void tst_E2eBus::switchRelaySendsWhatItsButtonSends()
     QCOMPARE(m_board->received(sent.size(), waitMs), sent);
     // One byte, and nothing after it.
     QCOMPARE(m_board->received(1, 200), QByteArray());
+
+    // The button itself sends the same: the middle of relay r's On button
+    // is at (96 + 80 (r - 1) + 11, 139), its Off button 32 further right.
+    const QPoint button(96 + 80 * int(relay - 1) + (on ? 0 : 32) + 11, 128 + 11);
+    m_session->clickAt(m_panel->processId(), title, button);
+    QCOMPARE(m_board->received(sent.size(), waitMs), sent);
     // The relay changes only when the board reports it.
     QCOMPARE(property(u"Relays"_s), QVariant::fromValue(bools("0000")));
 }

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/bus/panelbus.h"
 #include "app/mainform.h"
 #include "toolkit/application.h"
 #include "toolkit/displayscale.h"
@@ -171,7 +172,12 @@ int RunPanel(int argc, char **argv, const MainFormFactory &createMainForm)
         return endProcess(1);
     }
     form->show();
+    // From the event loop, once the window is up: start-up waits for no bus.
+    std::unique_ptr<PanelBus> bus;
+    QMetaObject::invokeMethod(
+        &app, [&bus, &form] { bus = PanelBus::publish(*form); }, Qt::QueuedConnection);
     const int code = app.exec();
+    bus.reset();
     form.reset();
     return endProcess(code);
 }

@@ -10,6 +10,7 @@ set(expected
   bin/tervane-board-sim
   bin/tervane-panel
   share/applications/tervane-panel.desktop
+  share/dbus-1/interfaces/org.tervane.Panel1.xml
   share/doc/tervane-panel/changelog.gz
   share/doc/tervane-panel/copyright
   share/man/man1/tervane-board-sim.1.gz

@@ -3,6 +3,7 @@
 #include "toolkit/closerequest.h"
 #include "toolkit/exception.h"
 #include "toolkit/messagebox.h"
+#include "toolkit/reportcapture.h"
 #include "toolkit/x11closerequests.h"
 
 #include <QAbstractNativeEventFilter>
@@ -128,6 +129,8 @@ void TApplication::quitAtOnce()
 
 void TApplication::queueErrorReport(const QString &message)
 {
+    if (ReportCapture::captureFailure(message))
+        return;
     if (m_showingError || m_reportPending || m_quitting)
         return;
     m_reportPending = true;
@@ -163,6 +166,8 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
 
 void ShowMessage(const QString &text)
 {
+    if (ReportCapture::captureNotice(text))
+        return;
     const TApplication *app = TApplication::instance();
     if (app && app->isQuitting())
         return;

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class TForm1;
+
+// The panel's window on the user's session bus (interface org.tervane.Panel1
+// at /org/tervane/Panel, described in org.tervane.Panel1.xml): its methods
+// work the window's controls through the same handlers as a click, its
+// properties read what the window shows. Every change of what they read,
+// whatever made it, is told once the event loop turns, in one
+// PropertiesChanged signal with all that changed since the last one. What
+// the window would show in a box is the call's error instead, and no box
+// opens for a call.
+class PanelBus : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_PROPERTY(uint Port READ port)
+    Q_PROPERTY(bool Connected READ connected)
+    Q_PROPERTY(QString Status READ status)
+    Q_PROPERTY(QList<bool> Relays READ relays)
+    Q_PROPERTY(QList<bool> Inputs READ inputs)
+    Q_PROPERTY(int Temperature READ temperature)
+
+public:
+    static constexpr char ServiceName[] = "org.tervane.Panel";
+    static constexpr char ObjectPath[] = "/org/tervane/Panel";
+    static constexpr char InterfaceName[] = "org.tervane.Panel1";
+
+    // Puts the window on the session bus under org.tervane.Panel, or under
+    // org.tervane.Panel-<process id> when another panel has that name.
+    // Without a session bus of the user's own (a local socket; never the
+    // system bus, never TCP, never one started for the purpose) the panel
+    // runs without one: nullptr then.
+    static std::unique_ptr<PanelBus> publish(TForm1 &form);
+
+    PanelBus(TForm1 &form, const QDBusConnection &connection);
+    ~PanelBus() override;
+
+    QString serviceName() const { return m_serviceName; }
+
+    uint port() const;
+    bool connected() const;
+    QString status() const;
+    QList<bool> relays() const;
+    QList<bool> inputs() const;
+    int temperature() const;
+
+    void SelectPort(uint port);
+    void Connect();
+    void Disconnect();
+    void SwitchRelay(uint relay, bool on);
+
+private:
+    struct State;
+    State currentState() const;
+    bool registerOn(const QString &serviceName);
+    using Handler = void (TForm1::*)(QObject *Sender);
+    void runCall(QObject &sender, Handler handler);
+    void scheduleChangeSignal();
+    void sendChangeSignal();
+
+    TForm1 &m_form;
+    QDBusConnection m_connection;
+    QString m_serviceName;
+    std::unique_ptr<State> m_published;
+    bool m_signalPending = false;
+    // The Sender each call passes to the window's handlers, named for the
+    // call, as a click passes its button.
+    QObject m_connectCall;
+    QObject m_disconnectCall;
+    QObject m_switchRelayCall;
+};

@@ -72,6 +72,11 @@ public:
     // or of the port that the next opening will open.
     QString devicePath() const;
 
+    // The device of the last opening, gone or not: the name as given, and
+    // the device it led to (empty when it did not resolve).
+    QByteArray openedName() const { return m_deviceName; }
+    QByteArray openedTarget() const { return m_deviceTarget; }
+
 Q_SIGNALS:
     // The open device failed and has just been closed.
     void deviceGone();

@@ -102,11 +102,17 @@ public:
     // A new device; `beforeTheName` runs between its making and the name's.
     void comeBack(const std::function<void(PtyBoard &)> &beforeTheName = {})
     {
+        // In stages, as udev makes them, with the event loop turning between.
         m_board = std::make_unique<PtyBoard>();
         if (beforeTheName)
             beforeTheName(*m_board);
-        if (m_way == Way::FolderMadeAgain)
+        QTest::qWait(50);
+        if (m_way == Way::FolderMadeAgain) {
+            QDir(m_dir.path()).mkpath(u"serial"_s);
+            QTest::qWait(50);
             QDir(m_dir.path()).mkpath(u"serial/by-id"_s);
+            QTest::qWait(50);
+        }
         makeLink();
     }
 
@@ -130,6 +136,16 @@ void select(TForm1 &form, int index)
 {
     QTest::mouseClick(form.ComSetRadio->button(index), Qt::LeftButton);
     QCOMPARE(form.ComSetRadio->ItemIndex(), index);
+}
+
+// Whether this process holds the device's lock file (its first line is the
+// process id): pseudo-terminal numbers are reused, and a program that died
+// elsewhere on the machine may have left a lock file of the same name.
+bool lockedByUs(const PtyBoard &board)
+{
+    QFile file(board.lockFilePath());
+    return file.open(QIODevice::ReadOnly)
+        && file.readLine().trimmed().toLongLong() == QCoreApplication::applicationPid();
 }
 
 QString goneText(const QString &name, const QString &device)
@@ -156,9 +172,9 @@ private Q_SLOTS:
     void operatorEndsTheWait();
 
 private:
-    // A window connected on Com1 to the board, whose device then vanished:
+    // Connects the window on Com1 to the board, whose device then vanishes:
     // the status says so, and the one report has been shown.
-    std::unique_ptr<TForm1> formAfterVanish(LinkedBoard &board, MessageBoxWatcher &watcher);
+    void connectAndVanish(TForm1 &form, LinkedBoard &board, MessageBoxWatcher &watcher);
 };
 
 void tst_DeviceReturn::init()
@@ -225,26 +241,20 @@ void tst_DeviceReturn::watchesTheFoldersOnTheWay()
     QCOMPARE(deviceReturn.watchedFolders(), QStringList());
 }
 
-std::unique_ptr<TForm1> tst_DeviceReturn::formAfterVanish(
-    LinkedBoard &board, MessageBoxWatcher &watcher)
+void tst_DeviceReturn::connectAndVanish(
+    TForm1 &form, LinkedBoard &board, MessageBoxWatcher &watcher)
 {
-    qputenv("TERVANE_COM1", QFile::encodeName(board.name()));
-    auto form = std::make_unique<TForm1>();
-    form->show();
-    select(*form, 1);
-    QTest::mouseClick(form->Connectbtn, Qt::LeftButton);
-    if (!form->MSComm1->PortOpen())
-        return nullptr;
+    form.show();
+    select(form, 1);
+    QTest::mouseClick(form.Connectbtn, Qt::LeftButton);
+    QVERIFY2(form.MSComm1->PortOpen(), qPrintable(watcher.texts().join(u'\n')));
     const QString device = board.board().path();
     board.vanish();
-    if (!QTest::qWaitFor([&] { return watcher.count() == 1 && !watcher.isOpen(); }))
-        return nullptr;
-    if (watcher.texts() != QStringList { goneText(board.name(), device) })
-        return nullptr;
-    if (form->MSComm1->PortOpen() || form->Statelbl->Caption() != u"Disconnected"_s
-        || form->Statelbl->FontColor() != clRed)
-        return nullptr;
-    return form;
+    QTRY_VERIFY(watcher.count() == 1 && !watcher.isOpen());
+    QCOMPARE(watcher.texts(), QStringList { goneText(board.name(), device) });
+    QVERIFY(!form.MSComm1->PortOpen());
+    QCOMPARE(form.Statelbl->Caption(), u"Disconnected"_s);
+    QCOMPARE(form.Statelbl->FontColor(), clRed);
 }
 
 void tst_DeviceReturn::returnedDeviceIsOpenedAgainWithoutAnotherBox_data()
@@ -262,8 +272,11 @@ void tst_DeviceReturn::returnedDeviceIsOpenedAgainWithoutAnotherBox()
     QFETCH(LinkedBoard::Way, way);
     LinkedBoard board(way);
     MessageBoxWatcher watcher;
-    const std::unique_ptr<TForm1> form = formAfterVanish(board, watcher);
-    QVERIFY2(form, "the vanish was not reported once");
+    qputenv("TERVANE_COM1", QFile::encodeName(board.name()));
+    const auto form = std::make_unique<TForm1>();
+    connectAndVanish(*form, board, watcher);
+    if (QTest::currentTestFailed())
+        return;
 
     board.comeBack();
     QTRY_VERIFY(form->MSComm1->PortOpen());
@@ -276,7 +289,7 @@ void tst_DeviceReturn::returnedDeviceIsOpenedAgainWithoutAnotherBox()
     QCOMPARE(line.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t(CS8));
     QVERIFY(form->MSComm1->DTREnable());
     QVERIFY(form->MSComm1->RTSEnable());
-    QVERIFY(QFile::exists(board.board().lockFilePath()));
+    QVERIFY(lockedByUs(board.board()));
     // The board is read again: a temperature report shows.
     board.board().send(QByteArray("+\x1b", 2));
     QTRY_COMPARE(form->Tmplbl->Caption(), u"Temp: 27"_s);
@@ -297,8 +310,11 @@ void tst_DeviceReturn::firstOpensThatFailAreTriedAgainQuietly()
     QFETCH(QString, stage);
     LinkedBoard board(LinkedBoard::Way::LinkMadeAgain);
     MessageBoxWatcher watcher;
-    const std::unique_ptr<TForm1> form = formAfterVanish(board, watcher);
-    QVERIFY2(form, "the vanish was not reported once");
+    qputenv("TERVANE_COM1", QFile::encodeName(board.name()));
+    const auto form = std::make_unique<TForm1>();
+    connectAndVanish(*form, board, watcher);
+    if (QTest::currentTestFailed())
+        return;
 
     WithoutFileOverride unprivileged;
     QVERIFY2(unprivileged.isValid(), "could not leave CAP_DAC_OVERRIDE aside");
@@ -354,8 +370,11 @@ void tst_DeviceReturn::operatorEndsTheWait()
     PtyBoard com2;
     qputenv("TERVANE_COM2", com2.path().toLocal8Bit());
     MessageBoxWatcher watcher;
-    const std::unique_ptr<TForm1> form = formAfterVanish(board, watcher);
-    QVERIFY2(form, "the vanish was not reported once");
+    qputenv("TERVANE_COM1", QFile::encodeName(board.name()));
+    const auto form = std::make_unique<TForm1>();
+    connectAndVanish(*form, board, watcher);
+    if (QTest::currentTestFailed())
+        return;
     auto *deviceReturn = form->findChild<DeviceReturn *>();
     QVERIFY(deviceReturn);
     QVERIFY(deviceReturn->isWaiting());
@@ -374,7 +393,7 @@ void tst_DeviceReturn::operatorEndsTheWait()
     board.comeBack();
     QTest::qWait(500);
     QVERIFY(!form->MSComm1->PortOpen());
-    QVERIFY(!QFile::exists(board.board().lockFilePath()));
+    QVERIFY(!lockedByUs(board.board()));
     QCOMPARE(form->Statelbl->Caption(), u"Disconnected"_s);
     QCOMPARE(form->Statelbl->FontColor(), clRed);
     QCOMPARE(form->ComSetRadio->ItemIndex(), selected);

@@ -13,6 +13,7 @@
 #include <QLockFile>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -164,6 +165,7 @@ private Q_SLOTS:
     void cleanup();
     void watchesTheFoldersOnTheWay_data();
     void watchesTheFoldersOnTheWay();
+    void folderByFolderTheNameIsFollowed();
     void returnedDeviceIsOpenedAgainWithoutAnotherBox_data();
     void returnedDeviceIsOpenedAgainWithoutAnotherBox();
     void firstOpensThatFailAreTriedAgainQuietly_data();
@@ -239,6 +241,37 @@ void tst_DeviceReturn::watchesTheFoldersOnTheWay()
     QCOMPARE(watched, expected);
     deviceReturn.stop();
     QCOMPARE(deviceReturn.watchedFolders(), QStringList());
+}
+
+void tst_DeviceReturn::folderByFolderTheNameIsFollowed()
+{
+    // Each folder on the way comes back on its own, with the event loop
+    // turning between: each is watched as it comes, and the device itself
+    // (a plain file here) is tried once it is there.
+    QTemporaryDir dir;
+    QDir root(dir.path());
+    const QString name = root.filePath(u"serial/by-id/board"_s);
+    int attempts = 0;
+    DeviceReturn deviceReturn;
+    QSignalSpy returned(&deviceReturn, &DeviceReturn::returned);
+    QVERIFY(returned.isValid());
+    deviceReturn.waitFor(QFile::encodeName(name), QByteArray(), [&] {
+        ++attempts;
+        return QFile::exists(name);
+    });
+    QCOMPARE(deviceReturn.watchedFolders(), QStringList { root.path() });
+    QVERIFY(root.mkdir(u"serial"_s));
+    QTRY_COMPARE(deviceReturn.watchedFolders(), QStringList { root.filePath(u"serial"_s) });
+    QVERIFY(root.mkdir(u"serial/by-id"_s));
+    QTRY_COMPARE(deviceReturn.watchedFolders(), QStringList { root.filePath(u"serial/by-id"_s) });
+    QCOMPARE(returned.count(), 0);
+    QFile device(name);
+    QVERIFY(device.open(QIODevice::WriteOnly));
+    QTRY_COMPARE(returned.count(), 1);
+    QVERIFY(!deviceReturn.isWaiting());
+    QCOMPARE(deviceReturn.watchedFolders(), QStringList());
+    // One attempt for each change: none while nothing changed.
+    QCOMPARE(attempts, 3);
 }
 
 void tst_DeviceReturn::connectAndVanish(

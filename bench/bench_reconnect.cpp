@@ -3,7 +3,8 @@
 // nothing arriving, and while it waits for a device that went away; then the
 // time from the device's return (its stable link made again, to a new
 // pseudo-terminal) to the status line reading "Connected: Com1", over a
-// number of returns. Prints one line of key=value pairs.
+// number of returns. Prints one line of key=value pairs. Every window
+// includes the one wake-up that ends it.
 //
 //   bench_reconnect [--seconds S] [--returns N]
 #include "benchargs.h"
@@ -22,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,7 +123,15 @@ int main(int argc, char **argv)
         return 1;
     }
     QTest::qWait(200);
+    // Each change in a watched folder wakes the waiting panel, as it
+    // should; on a busy machine /dev/pts changes whenever a program makes a
+    // pseudo-terminal. They are counted, so the figure can be told apart
+    // from wake-ups of its own.
+    int changes = 0;
+    if (auto *watcher = form.findChild<QFileSystemWatcher *>())
+        QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, &form, [&] { ++changes; });
     const double waiting = wakeupsPerSecond(seconds);
+    const double changesPerSecond = double(changes) / seconds;
 
     std::vector<double> returnMs;
     for (int i = 0; i < returns; ++i) {
@@ -149,9 +159,10 @@ int main(int argc, char **argv)
         returnMs.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
 
-    std::printf("idle_closed_wps=%.2f idle_open_wps=%.2f waiting_wps=%.2f seconds=%d "
-                "returns=%d return_p50_ms=%.3f return_p99_ms=%.3f return_max_ms=%.3f\n",
-        idleClosed, idleOpen, waiting, seconds, returns, Percentile(returnMs, 0.5),
-        Percentile(returnMs, 0.99), Percentile(returnMs, 1.0));
+    std::printf("idle_closed_wps=%.2f idle_open_wps=%.2f waiting_wps=%.2f "
+                "waiting_changes_per_s=%.2f seconds=%d returns=%d return_p50_ms=%.3f "
+                "return_p99_ms=%.3f return_max_ms=%.3f\n",
+        idleClosed, idleOpen, waiting, changesPerSecond, seconds, returns,
+        Percentile(returnMs, 0.5), Percentile(returnMs, 0.99), Percentile(returnMs, 1.0));
     return 0;
 }

@@ -3,14 +3,15 @@
 // nothing arriving, and while it waits for a device that went away; then the
 // time from the device's return (its stable link made again, to a new
 // pseudo-terminal) to the status line reading "Connected: Com1", over a
-// number of returns. Prints one line of key=value pairs. Every window
-// includes the one wake-up that ends it.
+// number of returns; last, the wait alone on folders that nothing touches. Prints one line of
+// key=value pairs. Every window includes the one wake-up that ends it.
 //
 //   bench_reconnect [--seconds S] [--returns N]
 #include "benchargs.h"
 #include "benchstats.h"
 
 #include "app/mainform.h"
+#include "app/serial/devicereturn.h"
 #include "app/serial/serialcontrol.h"
 #include "messageboxwatcher.h"
 #include "ptyboard.h"
@@ -159,10 +160,19 @@ int main(int argc, char **argv)
         returnMs.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
 
+    // The wait alone, for a name and a device in folders of their own that
+    // nothing else touches: what waiting costs without changes.
+    QTemporaryDir quiet;
+    DeviceReturn alone;
+    alone.waitFor(QFile::encodeName(quiet.filePath(u"by-id/board"_s)),
+        QFile::encodeName(quiet.filePath(u"dev/ttyUSB0"_s)), [] { return false; });
+    const double waitingQuiet = wakeupsPerSecond(seconds);
+    alone.stop();
+
     std::printf("idle_closed_wps=%.2f idle_open_wps=%.2f waiting_wps=%.2f "
-                "waiting_changes_per_s=%.2f seconds=%d returns=%d return_p50_ms=%.3f "
-                "return_p99_ms=%.3f return_max_ms=%.3f\n",
-        idleClosed, idleOpen, waiting, changesPerSecond, seconds, returns,
+                "waiting_changes_per_s=%.2f waiting_quiet_wps=%.2f seconds=%d returns=%d "
+                "return_p50_ms=%.3f return_p99_ms=%.3f return_max_ms=%.3f\n",
+        idleClosed, idleOpen, waiting, changesPerSecond, waitingQuiet, seconds, returns,
         Percentile(returnMs, 0.5), Percentile(returnMs, 0.99), Percentile(returnMs, 1.0));
     return 0;
 }

@@ -149,7 +149,12 @@ int main(int argc, char **argv)
             if (text == u"Connected: Com1")
                 loop.quit();
         });
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        // A timer of this round's own: a single shot would fire after the
+        // round, and wake the windows measured later.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+        guard.start(5000);
         clock.start();
         makeLink(board->path(), link);
         loop.exec();

@@ -90,6 +90,9 @@ public:
             QFile::remove(name());
             break;
         case Way::LinkPointedAnew:
+            // Not at the old device's path: pseudo-terminal numbers are
+            // reused at once by whatever runs beside the test.
+            makeLink(m_dir.filePath(u"gone"_s));
             break;
         case Way::FolderMadeAgain:
             QDir(m_dir.filePath(u"serial"_s)).removeRecursively();
@@ -119,12 +122,13 @@ public:
 
 private:
     QString innerLink() const { return m_dir.filePath(u"ttyBOARD"_s); }
-    void makeLink()
+    void makeLink() { makeLink(m_board->path()); }
+    void makeLink(const QString &target)
     {
         const QString link = m_way == Way::InnerLinkMadeAgain ? innerLink() : name();
         const QString aside = link + u".new"_s;
         QFile::remove(aside);
-        QFile::link(m_board->path(), aside);
+        QFile::link(target, aside);
         ::rename(QFile::encodeName(aside).constData(), QFile::encodeName(link).constData());
     }
 

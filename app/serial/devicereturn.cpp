@@ -8,6 +8,8 @@
 #include <QFileSystemWatcher>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <climits>
@@ -18,6 +20,24 @@ namespace {
 
 // As many links as the kernel follows in one path.
 constexpr int maxLinks = 40;
+
+// The character majors of pseudo-terminal slaves (UNIX98_PTY_SLAVE_MAJOR and
+// the seven after it).
+constexpr unsigned firstPtyMajor = 136;
+constexpr unsigned lastPtyMajor = 143;
+
+qint64 nanoseconds(const timespec &time)
+{
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+// The file system stamps changes from the coarse clock.
+qint64 fileClockNow()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return nanoseconds(now);
+}
 
 // The name as ResolveDevice takes it: a bare name lives under /dev.
 QString absoluteName(const QString &name)
@@ -70,6 +90,7 @@ void DeviceReturn::waitFor(const QByteArray &name, const QByteArray &target, Att
     m_name = absoluteName(QFile::decodeName(name));
     m_target = QFile::decodeName(target);
     m_attempt = std::move(attempt);
+    m_sinceNs = fileClockNow();
     watchTheWay();
     // A device that came back before the watch was set leads elsewhere now,
     // and no change will tell of it. One that still leads to the old target
@@ -148,6 +169,26 @@ bool DeviceReturn::nameLeadsToAFile() const
     return ResolveDevice(QFile::encodeName(m_name)).status != ResolvedDevice::Missing;
 }
 
+bool DeviceReturn::mayBeTheDevice() const
+{
+    const ResolvedDevice device = ResolveDevice(QFile::encodeName(m_name));
+    struct stat info { };
+    if (device.status != ResolvedDevice::Found || ::stat(device.target.constData(), &info) != 0
+        || !S_ISCHR(info.st_mode) || ::major(info.st_rdev) < firstPtyMajor
+        || ::major(info.st_rdev) > lastPtyMajor)
+        return true;
+    QString path = m_name;
+    for (int hop = 0; hop < maxLinks; ++hop) {
+        struct stat link { };
+        if (::lstat(QFile::encodeName(path).constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return false;
+        if (nanoseconds(link.st_ctim) >= m_sinceNs)
+            return true;
+        path = linkTarget(path);
+    }
+    return false;
+}
+
 void DeviceReturn::attempt()
 {
     if (!m_attempt)
@@ -156,6 +197,8 @@ void DeviceReturn::attempt()
     // or gone. Watching first, trying second: what changes in between is
     // seen either by this attempt or by the watch.
     watchTheWay();
+    if (!mayBeTheDevice())
+        return;
     const Attempt tryToOpen = m_attempt;
     if (tryToOpen()) {
         stop();

@@ -25,6 +25,12 @@ class QFileSystemWatcher;
 // RetryWindowMs after the last change; then the wait goes on quietly until
 // the next change. While the name leads nowhere, the file's arrival is the
 // next change.
+//
+// A pseudo-terminal's number is taken again by whatever opens one next (a
+// terminal window, another program), so a pseudo-terminal counts as back
+// only when a link on the way to it was made after the device went (socat
+// or the simulated board making their link again), never when the old path
+// or an old link leads to a new one of the same number.
 class DeviceReturn : public QObject {
     Q_OBJECT
 
@@ -59,10 +65,13 @@ private:
     void onFolderChanged();
     void attempt();
     bool nameLeadsToAFile() const;
+    bool mayBeTheDevice() const;
 
     QFileSystemWatcher *m_watcher;
     QTimer m_nextAttempt;
     QElapsedTimer m_sinceChange;
+    // When the wait began, on the clock of the files' change times.
+    qint64 m_sinceNs = 0;
     int m_retryMs = FirstRetryMs;
     QString m_name;
     QString m_target;

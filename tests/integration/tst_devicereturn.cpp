@@ -170,6 +170,7 @@ private Q_SLOTS:
     void watchesTheFoldersOnTheWay_data();
     void watchesTheFoldersOnTheWay();
     void folderByFolderTheNameIsFollowed();
+    void pseudoTerminalCountsOnlyThroughALinkMadeAgain();
     void returnedDeviceIsOpenedAgainWithoutAnotherBox_data();
     void returnedDeviceIsOpenedAgainWithoutAnotherBox();
     void firstOpensThatFailAreTriedAgainQuietly_data();
@@ -276,6 +277,32 @@ void tst_DeviceReturn::folderByFolderTheNameIsFollowed()
     QCOMPARE(deviceReturn.watchedFolders(), QStringList());
     // One attempt for each change: none while nothing changed.
     QCOMPARE(attempts, 3);
+}
+
+void tst_DeviceReturn::pseudoTerminalCountsOnlyThroughALinkMadeAgain()
+{
+    // Whatever opens a pseudo-terminal next takes the old number: an old
+    // link that leads to one (here one that was there all along) is no sign
+    // of the board; the link made again is.
+    PtyBoard other;
+    QTemporaryDir dir;
+    const QString link = dir.filePath(u"board"_s);
+    QVERIFY(QFile::link(other.path(), link));
+    QTest::qWait(20); // a tick of the file system's clock
+    int attempts = 0;
+    DeviceReturn deviceReturn;
+    deviceReturn.waitFor(QFile::encodeName(link), QFile::encodeName(other.path()), [&] {
+        ++attempts;
+        return false;
+    });
+    QFile unrelated(dir.filePath(u"unrelated"_s));
+    QVERIFY(unrelated.open(QIODevice::WriteOnly));
+    QTest::qWait(100);
+    QCOMPARE(attempts, 0);
+
+    QVERIFY(QFile::remove(link));
+    QVERIFY(QFile::link(other.path(), link));
+    QTRY_VERIFY(attempts > 0);
 }
 
 void tst_DeviceReturn::connectAndVanish(

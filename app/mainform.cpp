@@ -2,10 +2,12 @@
 
 #include "app/serial/boardline.h"
 #include "app/serial/boardprotocol.h"
+#include "app/serial/devicereturn.h"
 #include "app/serial/serialcontrol.h"
 #include "app/storedlayout.h"
 #include "controls/LED/led.h"
 #include "toolkit/application.h"
+#include "toolkit/exception.h"
 #include "toolkit/label.h"
 #include "toolkit/radiogroup.h"
 #include "toolkit/timer.h"
@@ -26,11 +28,17 @@ TForm1::TForm1(QWidget *parent)
     // A screen reader reads the status text as labelled by "Status:".
     Label1->setBuddy(Statelbl);
     // A device that vanished is closed by the serial control; the status line
-    // must not go on claiming the connection. The selection stays, so one
-    // press of Connect opens the device again once it is back.
+    // must not go on claiming the connection. The panel then waits for the
+    // device to be back; the selection stays, so Connect opens it too.
+    m_deviceReturn = new DeviceReturn(this);
     connect(MSComm1, &TMSComm::deviceGone, this, [this] {
         Statelbl->setCaption(u"Disconnected"_s);
         Statelbl->setFontColor(clRed);
+        waitForReturn();
+    });
+    connect(ComSetRadio, &TRadioGroup::itemIndexChanged, m_deviceReturn, [this](int index) {
+        if (index != MSComm1->CommPort())
+            m_deviceReturn->stop();
     });
     // A tick that finds nothing waiting lets Timer1 sleep; bytes or a failure
     // wake it for the next instant of its 10 ms grid, where the free-running
@@ -49,11 +57,13 @@ TForm1::~TForm1()
 
 void TForm1::ExitbtnClick(QObject *)
 {
+    m_deviceReturn->stop();
     close();
 }
 
 void TForm1::ConnectbtnClick(QObject *)
 {
+    m_deviceReturn->stop();
     // Each test reads the selection afresh: a message box runs the event
     // loop, yet the window is disabled under it, so at most one test matches.
     if (ComSetRadio->ItemIndex() == 0)
@@ -83,12 +93,37 @@ void TForm1::PortOpen(short port, const QString &name)
 
 void TForm1::DisConbtnClick(QObject *)
 {
+    m_deviceReturn->stop();
     MSComm1->setPortOpen(false);
     MSComm1->setDTREnable(false);
     MSComm1->setRTSEnable(false);
     Statelbl->setCaption(u"Disconnected"_s);
     Statelbl->setFontColor(clRed);
     ComSetRadio->setItemIndex(0);
+}
+
+void TForm1::waitForReturn()
+{
+    const short port = MSComm1->CommPort();
+    const QByteArray name = MSComm1->openedName();
+    m_deviceReturn->waitFor(name, MSComm1->openedTarget(), [this, port, name] {
+        // Com n may name another device by now; that one is for Connect.
+        if (MSComm1->portFinder().assignment(port).device != name)
+            return false;
+        // The "is gone" report waits for the next tick, and an opening
+        // clears it: it goes out first, so that each loss is told once.
+        RunGuarded([this] { MSComm1->InBufferCount(); });
+        try {
+            PortOpen(port, BoardLine::PortName(port));
+        } catch (const Exception &) {
+            // Not there yet, or not usable yet: udev sets a new node's group
+            // and mode a moment after making it, and a modem manager may
+            // probe a new adapter for seconds. No report while it returns.
+            return false;
+        }
+        MSComm1->lineTrace().returned(port, name, MSComm1->openedTarget());
+        return true;
+    });
 }
 
 void TForm1::RelayOn(TLabel *label, QChar digit)

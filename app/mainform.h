@@ -4,6 +4,7 @@
 
 #include <QChar>
 
+class DeviceReturn;
 class TBevel;
 class TLED;
 class TTimer;
@@ -70,6 +71,11 @@ public:
 
 private:
     void sendCommand(int relay, bool on, QObject *sender);
+    void waitForReturn();
+
+    // After a device went away: waits for it and opens it again as Connect
+    // would, until Connect, Disconnect, another port or Exit.
+    DeviceReturn *m_deviceReturn = nullptr;
 };
 
 // The one main window, set when it is created.

@@ -81,6 +81,11 @@ public:
     // devices present.
     PortFinder &portFinder() { return m_finder; }
 
+    // The device of the last opening, gone or not: the name as given, and
+    // the device it led to (empty when it did not resolve).
+    QByteArray openedName() const { return m_deviceName; }
+    QByteArray openedTarget() const { return m_deviceTarget; }
+
 Q_SIGNALS:
     // The open device failed and has just been closed.
     void deviceGone();

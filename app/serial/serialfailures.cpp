@@ -102,8 +102,8 @@ QString Overflow(const QString &label, qsizetype waiting)
 
 QString Gone(const QString &label)
 {
-    return u"%1 is gone: the device was removed or closed; connect again when it is back"_s.arg(
-        label);
+    return u"%1 is gone: the device was removed or closed; the panel connects again when it is "
+           u"back"_s.arg(label);
 }
 
 QString NotOpen()

@@ -5,10 +5,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -132,6 +134,8 @@ class tst_BoardSim : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void vanishesAndReturnsUnderTheSameLink_data();
+    void vanishesAndReturnsUnderTheSameLink();
     void relayCommandsAreAnswered_data();
     void relayCommandsAreAnswered();
     void answerWaitsForReplyDelay();
@@ -407,7 +411,8 @@ void tst_BoardSim::badUsageExitsTwo_data()
                                << QByteArray("option --reply-delay: 'soon' is not a time in ms");
     QTest::newRow("bad script line names it")
         << QStringList { u"--script"_s, u"-"_s } << QByteArray("at 10 send 31\n\nat 20 sned 32\n")
-        << QByteArray("script - line 3: expected 'send' after the time, got 'sned'\n");
+        << QByteArray("script - line 3: expected 'send', 'vanish' or 'return' after the time, got "
+                      "'sned'\n");
     QTest::newRow("missing script file")
         << QStringList { u"--script"_s, u"/nonexistent/board.script"_s } << QByteArray()
         << QByteArray(
@@ -447,4 +452,67 @@ void tst_BoardSim::helpNamesEveryOption()
 }
 
 QTEST_GUILESS_MAIN(tst_BoardSim)
+void tst_BoardSim::vanishesAndReturnsUnderTheSameLink_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("unreadableMs");
+    QTest::newRow("SIGUSR1, then SIGUSR2") << u"signals"_s << 0;
+    QTest::newRow("script steps: vanish, then return") << u"script"_s << 0;
+    QTest::newRow("a return unreadable at first, as before udev sets the mode")
+        << u"signals"_s << 400;
+}
+
+void tst_BoardSim::vanishesAndReturnsUnderTheSameLink()
+{
+    QFETCH(QString, how);
+    QFETCH(int, unreadableMs);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath(u"board"_s);
+    QStringList arguments { u"--quiet"_s, u"--link"_s, link, u"--unreadable-for"_s,
+        QString::number(unreadableMs) };
+    if (how == u"script") {
+        QFile script(dir.filePath(u"script"_s));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("at 100 vanish\nafter 200 return\n");
+        script.close();
+        arguments << u"--script"_s << script.fileName() << u"--answer"_s;
+    } else {
+        arguments << u"--temp-interval"_s << u"0"_s << u"--input-interval"_s << u"0"_s;
+    }
+    Simulator simulator(arguments);
+    const QString first = simulator.readLine();
+    QVERIFY2(first.startsWith(u"/dev/"_s), qPrintable(first));
+    Device device(link);
+    QVERIFY(device.isOpen());
+    if (how == u"signals")
+        ::kill(pid_t(simulator.process().processId()), SIGUSR1);
+    QCOMPARE(simulator.readLine(), u"vanished"_s);
+    QVERIFY(!QFileInfo(link).isSymLink());
+    device.close();
+
+    if (how == u"signals")
+        ::kill(pid_t(simulator.process().processId()), SIGUSR2);
+    const QString returned = simulator.readLine();
+    QVERIFY2(returned.startsWith(u"returned /dev/"_s), qPrintable(returned));
+    const QString path = returned.mid(9);
+    QCOMPARE(QFileInfo(link).symLinkTarget(), path);
+    struct stat info { };
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    if (unreadableMs > 0) {
+        QCOMPARE(info.st_mode & 0777, 0u);
+        QTRY_VERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0
+            && (info.st_mode & 0600) == 0600);
+    }
+    // The board plays on the new device.
+    Device again(link);
+    QVERIFY(again.isOpen());
+    QVERIFY(again.write("3"));
+    QCOMPARE(again.read(3000, 1), QByteArray("3"));
+
+    QVERIFY(simulator.signalAndWait(SIGTERM));
+    QCOMPARE(simulator.process().exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(link));
+}
+
 #include "tst_boardsim.moc"

@@ -11,7 +11,7 @@ using namespace boardsim;
 
 namespace {
 
-// "100:2B 19|250:42": each step's time and bytes, so a table row can spell
+// "100:2B 19|250:42|300:vanish": each step's time and bytes (or action), so a table row can spell
 // out the whole expected script.
 QString stepsText(const std::vector<ScriptStep> &steps)
 {
@@ -20,7 +20,10 @@ QString stepsText(const std::vector<ScriptStep> &steps)
         QStringList bytes;
         for (const std::uint8_t byte : step.bytes)
             bytes << QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
-        parts << QString::number(step.atMs) + QLatin1Char(':') + bytes.join(QLatin1Char(' '));
+        const QString what = step.action == ScriptStep::Action::Vanish ? QStringLiteral("vanish")
+            : step.action == ScriptStep::Action::Return                ? QStringLiteral("return")
+                                                        : bytes.join(QLatin1Char(' '));
+        parts << QString::number(step.atMs) + QLatin1Char(':') + what;
     }
     return parts.join(QLatin1Char('|'));
 }
@@ -28,7 +31,7 @@ QString stepsText(const std::vector<ScriptStep> &steps)
 QString optionsText(const Options &options)
 {
     return QStringLiteral("reply=%1 temp=%2 start=%3 input=%4 answers=%5 seed=%6 exit=%7 quiet=%8 "
-                          "link=%9 script=%10 record=%11 help=%12")
+                          "link=%9 script=%10 record=%11 help=%12 unreadable=%13")
         .arg(options.replyDelayMs)
         .arg(options.effectiveTempIntervalMs())
         .arg(options.tempStart)
@@ -39,11 +42,12 @@ QString optionsText(const Options &options)
         .arg(int(options.quiet))
         .arg(QString::fromStdString(options.linkPath), QString::fromStdString(options.scriptPath),
             QString::fromStdString(options.recordPath))
-        .arg(int(options.help));
+        .arg(int(options.help))
+        .arg(options.unreadableForMs);
 }
 
 const QString defaults = QStringLiteral("reply=20 temp=1000 start=22 input=3000 answers=1 seed=- "
-                                        "exit=- quiet=0 link= script= record= help=0");
+                                        "exit=- quiet=0 link= script= record= help=0 unreadable=0");
 
 } // namespace
 
@@ -97,6 +101,11 @@ void tst_BoardSimCore::parseScript_data()
     QTest::newRow("largest time") << QByteArray("at 2147483647 send 00") << u"2147483647:00"_s << 0
                                   << QString();
     QTest::newRow("empty script") << QByteArray() << QString() << 0 << QString();
+    QTest::newRow("the device vanishes and returns")
+        << QByteArray("at 100 vanish\nafter 250 return\nafter 0 send 31")
+        << u"100:vanish|350:return|350:31"_s << 0 << QString();
+    QTest::newRow("vanish takes nothing after it") << QByteArray(
+        "at 100 vanish 31") << QString() << 1 << u"'vanish' takes nothing after it, got '31'"_s;
 
     QTest::newRow("unknown keyword on line 2") << QByteArray("at 1 send 31\nsend 31") << QString()
                                                << 2 << u"expected 'at' or 'after', got 'send'"_s;
@@ -114,9 +123,10 @@ void tst_BoardSimCore::parseScript_data()
         << QByteArray("at 100ms send 31") << QString() << 1
         << u"'100ms' is not a time in ms (a whole number 0 to 2147483647)"_s;
     QTest::newRow("send missing") << QByteArray("at 100") << QString() << 1
-                                  << u"expected 'send' after the time"_s;
-    QTest::newRow("send misspelt") << QByteArray("at 100 sned 31") << QString() << 1
-                                   << u"expected 'send' after the time, got 'sned'"_s;
+                                  << u"expected 'send', 'vanish' or 'return' after the time"_s;
+    QTest::newRow("send misspelt")
+        << QByteArray("at 100 sned 31") << QString() << 1
+        << u"expected 'send', 'vanish' or 'return' after the time, got 'sned'"_s;
     QTest::newRow("no bytes") << QByteArray("at 100 send # nothing") << QString() << 1
                               << u"'send' needs at least one byte"_s;
     QTest::newRow("three hex digits") << QByteArray("at 100 send 2B3") << QString() << 1
@@ -140,8 +150,9 @@ void tst_BoardSimCore::parseScript_data()
     QTest::newRow("after beyond range")
         << QByteArray("at 2147483647 send 31\nafter 1 send 32") << QString() << 2
         << u"the step falls after 2147483647 ms"_s;
-    QTest::newRow("blank lines count") << QByteArray("# c\n\nat 1 sendx 31") << QString() << 3
-                                       << u"expected 'send' after the time, got 'sendx'"_s;
+    QTest::newRow("blank lines count")
+        << QByteArray("# c\n\nat 1 sendx 31") << QString() << 3
+        << u"expected 'send', 'vanish' or 'return' after the time, got 'sendx'"_s;
 }
 
 void tst_BoardSimCore::parseScript()
@@ -168,12 +179,12 @@ void tst_BoardSimCore::parseOptions_data()
     QTest::newRow("none: the automatic board") << QStringList() << defaults << QString();
     QTest::newRow("script turns the automatic board off")
         << QStringList { u"--script"_s, u"s.txt"_s }
-        << u"reply=20 temp=0 start=22 input=0 answers=0 seed=- exit=- quiet=0 link= script=s.txt record= help=0"_s
+        << u"reply=20 temp=0 start=22 input=0 answers=0 seed=- exit=- quiet=0 link= script=s.txt record= help=0 unreadable=0"_s
         << QString();
     QTest::newRow("script with answers and intervals asked for")
         << QStringList { u"--script=-"_s, u"--answer"_s, u"--temp-interval"_s, u"100"_s,
                u"--input-interval=200"_s }
-        << u"reply=20 temp=100 start=22 input=200 answers=1 seed=- exit=- quiet=0 link= script=- record= help=0"_s
+        << u"reply=20 temp=100 start=22 input=200 answers=1 seed=- exit=- quiet=0 link= script=- record= help=0 unreadable=0"_s
         << QString();
     QTest::newRow("every value") << QStringList { u"--link"_s, u"/tmp/board"_s, u"--reply-delay"_s,
         u"0"_s, u"--temp-interval=0"_s, u"--temp-start"_s, u"255"_s, u"--input-interval"_s, u"7"_s,
@@ -181,12 +192,17 @@ void tst_BoardSimCore::parseOptions_data()
         u"--quiet"_s }
                                  << u"reply=0 temp=0 start=255 input=7 answers=1 seed=4294967295 "
                                     u"exit=2147483647 quiet=1 link=/tmp/board "
-                                    "script= record=r.txt help=0"_s
+                                    "script= record=r.txt help=0 unreadable=0"_s
                                  << QString();
     QTest::newRow("short help")
         << QStringList { u"-h"_s }
         << u"reply=20 temp=1000 start=22 input=3000 answers=1 seed=- exit=- quiet=0 link= "
-           "script= record= help=1"_s
+           "script= record= help=1 unreadable=0"_s
+        << QString();
+    QTest::newRow("a device that returns unreadable at first")
+        << QStringList { u"--unreadable-for"_s, u"500"_s }
+        << u"reply=20 temp=1000 start=22 input=3000 answers=1 seed=- exit=- quiet=0 link= "
+           "script= record= help=0 unreadable=500"_s
         << QString();
 
     QTest::newRow("unknown option")

@@ -105,8 +105,8 @@ void tst_SerialFailures::text_data()
            u"ms)"_s;
     QTest::newRow("gone")
         << Gone(label)
-        << u"Com1 (/dev/pts/3) is gone: the device was removed or closed; connect again when "
-           u"it is back"_s;
+        << u"Com1 (/dev/pts/3) is gone: the device was removed or closed; the panel connects "
+           u"again when it is back"_s;
     QTest::newRow("not open")
         << NotOpen()
         << u"Operation valid only when the port is open: choose a port and press Connect"_s;

@@ -1,6 +1,5 @@
-#include "devicelink.h"
+#include "boarddevice.h"
 #include "options.h"
-#include "pseudoterminal.h"
 #include "script.h"
 #include "simulator.h"
 #include "stopsignals.h"
@@ -79,13 +78,10 @@ int main(int argc, char **argv)
 
     try {
         StopSignals signals;
-        PseudoTerminal terminal;
-        std::optional<DeviceLink> link;
-        if (!options.linkPath.empty())
-            link.emplace(options.linkPath, terminal.devicePath());
-        std::cout << terminal.devicePath() << std::endl;
+        BoardDevice device(options.linkPath);
+        std::cout << device.terminal()->devicePath() << std::endl;
 
-        Simulator simulator(options, std::move(script), terminal, std::cout,
+        Simulator simulator(options, std::move(script), device, std::cout,
             options.quiet ? nullptr : &std::cerr, record.get());
         return simulator.run(signals);
     } catch (const std::exception &error) {

@@ -101,6 +101,9 @@ OptionsParse parseOptions(const std::vector<std::string> &arguments)
         } else if (name == "--exit-after") {
             if (const auto ms = number(maxMs, "a time in ms"))
                 options.exitAfterMs = static_cast<int>(*ms);
+        } else if (name == "--unreadable-for") {
+            if (const auto ms = number(maxMs, "a time in ms"))
+                options.unreadableForMs = static_cast<int>(*ms);
         } else if (name == "--temp-start") {
             if (const auto degrees = number(255, "a temperature"))
                 options.tempStart = static_cast<int>(*degrees);
@@ -129,6 +132,12 @@ The first line on stdout is the path of the terminal device (for example
 /dev/pts/3); point the panel at it, e.g. TERVANE_COM1=/dev/pts/3. The line is
 raw 9600 8N1. The simulator runs until SIGINT, SIGTERM or SIGHUP and then
 exits 0, removing its --link.
+
+SIGUSR1 makes the device vanish, as a pulled USB adapter does: the terminal
+closes (the panel's end hangs up), the --link goes, and "vanished" is printed
+on stdout. SIGUSR2 brings it back: a new terminal (a new path), the --link
+made again to it, and "returned PATH" on stdout. Point the panel at the link
+to see it come back by itself.
 
 The board answers each relay command "1".."8" with the same character as its
 relay report after --reply-delay and ignores every other byte. It sends a
@@ -160,12 +169,17 @@ Options:
   --record FILE        write every byte that arrives as a line
                        "<ms since time zero> <hex byte>", e.g. "1042 33"
   --exit-after MS      end by itself MS after start-up, exit 0
+  --unreadable-for MS  a device that returns is unreadable (mode 0) for MS
+                       before it gets its mode, as a node is until udev has
+                       set it (0: readable at once)
   --quiet              no log on stderr of what is sent and received
   -h, --help           show this text and exit
 
 Script lines, one step each, run in order:
   at MS send BYTES     send at MS after time zero
   after MS send BYTES  send MS after the step above (or time zero)
+  at MS vanish         the device vanishes, as on SIGUSR1
+  at MS return         it comes back under the same link, as on SIGUSR2
 BYTES are bytes as two hex digits and "quoted ASCII" (\" and \\ are the only
 escapes), mixed freely. Blank lines and text from a # outside quotes are
 ignored. Example:

@@ -22,6 +22,7 @@ struct Options {
     bool answerInScript = false;
     std::string recordPath;
     std::optional<int> exitAfterMs;
+    int unreadableForMs = 0;
     bool help = false;
 
     bool scripted() const { return !scriptPath.empty(); }

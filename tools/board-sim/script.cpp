@@ -111,11 +111,17 @@ std::string parseLine(const std::vector<Token> &tokens, std::int64_t previousMs,
     if (!time)
         return quote(tokens[1].text) + " is not a time in ms (a whole number 0 to 2147483647)";
     if (tokens.size() < 3)
-        return "expected 'send' after the time";
-    if (tokens[2].quoted || tokens[2].text != "send")
-        return "expected 'send' after the time, got " + quote(tokens[2].text);
-    if (tokens.size() < 4)
+        return "expected 'send', 'vanish' or 'return' after the time";
+    const std::string &verb = tokens[2].quoted ? std::string() : tokens[2].text;
+    if (verb == "vanish" || verb == "return") {
+        step.action = verb == "vanish" ? ScriptStep::Action::Vanish : ScriptStep::Action::Return;
+        if (tokens.size() > 3)
+            return "'" + verb + "' takes nothing after it, got " + quote(tokens[3].text);
+    } else if (verb != "send") {
+        return "expected 'send', 'vanish' or 'return' after the time, got " + quote(tokens[2].text);
+    } else if (tokens.size() < 4) {
         return "'send' needs at least one byte";
+    }
 
     if (absolute) {
         if (*time < previousMs)

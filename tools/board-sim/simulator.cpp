@@ -1,5 +1,6 @@
 #include "simulator.h"
 
+#include "boarddevice.h"
 #include "pseudoterminal.h"
 #include "stopsignals.h"
 
@@ -56,6 +57,10 @@ std::string signalName(int number)
         return "SIGTERM";
     case SIGHUP:
         return "SIGHUP";
+    case SIGUSR1:
+        return "SIGUSR1";
+    case SIGUSR2:
+        return "SIGUSR2";
     default:
         return "signal " + std::to_string(number);
     }
@@ -71,11 +76,11 @@ std::uint32_t seedFrom(const Options &options)
 
 } // namespace
 
-Simulator::Simulator(const Options &options, std::vector<ScriptStep> script,
-    PseudoTerminal &terminal, std::ostream &out, std::ostream *log, std::ostream *record)
+Simulator::Simulator(const Options &options, std::vector<ScriptStep> script, BoardDevice &device,
+    std::ostream &out, std::ostream *log, std::ostream *record)
     : m_options(options)
     , m_script(std::move(script))
-    , m_terminal(terminal)
+    , m_device(device)
     , m_out(out)
     , m_log(log)
     , m_record(record)
@@ -88,7 +93,7 @@ int Simulator::run(StopSignals &signals)
     m_startUp = Clock::now();
     if (m_options.exitAfterMs)
         m_exitAt = m_startUp + std::chrono::milliseconds(*m_options.exitAfterMs);
-    if (m_terminal.farSideOpen())
+    if (farSideOpen())
         startTimeZero(m_startUp);
 
     for (;;) {
@@ -99,6 +104,11 @@ int Simulator::run(StopSignals &signals)
         }
         if (m_masterRestUntil && now >= *m_masterRestUntil)
             m_masterRestUntil.reset();
+        if (m_readableAt && now >= *m_readableAt) {
+            m_readableAt.reset();
+            if (m_device.makeReadable())
+                logLine(now, "the device is readable now");
+        }
         runDue(now);
 
         int timeoutMs = -1;
@@ -109,9 +119,10 @@ int Simulator::run(StopSignals &signals)
 
         pollfd fds[3] {};
         fds[0] = { signals.fd(), POLLIN, 0 };
-        fds[1] = { m_masterRestUntil ? -1 : m_terminal.masterFd(),
+        PseudoTerminal *terminal = m_device.terminal();
+        fds[1] = { m_masterRestUntil || !terminal ? -1 : terminal->masterFd(),
             static_cast<short>(POLLIN | (m_pending.empty() ? 0 : POLLOUT)), 0 };
-        fds[2] = { m_terminal.watchFd(), POLLIN, 0 };
+        fds[2] = { terminal ? terminal->watchFd() : -1, POLLIN, 0 };
         if (::poll(fds, 3, timeoutMs) < 0) {
             if (errno == EINTR)
                 continue;
@@ -120,10 +131,18 @@ int Simulator::run(StopSignals &signals)
         now = Clock::now();
 
         if (fds[0].revents & POLLIN) {
-            if (const int number = signals.takeSignal()) {
-                logLine(now, "stopped by " + signalName(number));
-                return 0;
+            while (const int number = signals.takeSignal()) {
+                if (number == SIGUSR1) {
+                    vanish(now);
+                } else if (number == SIGUSR2) {
+                    comeBack(now);
+                } else {
+                    logLine(now, "stopped by " + signalName(number));
+                    return 0;
+                }
             }
+            // The descriptors polled belonged to a device that may be gone.
+            continue;
         }
         if (fds[2].revents & POLLIN)
             onWatchEvents(now);
@@ -170,7 +189,13 @@ void Simulator::runDue(Clock::time_point now)
     if (m_timeZero) {
         while (m_nextStep < m_script.size()
             && *m_timeZero + std::chrono::milliseconds(m_script[m_nextStep].atMs) <= now) {
-            send(m_script[m_nextStep].bytes, now);
+            const ScriptStep &step = m_script[m_nextStep];
+            if (step.action == ScriptStep::Action::Vanish)
+                vanish(now);
+            else if (step.action == ScriptStep::Action::Return)
+                comeBack(now);
+            else
+                send(step.bytes, now);
             if (++m_nextStep == m_script.size())
                 m_scriptSent = true;
         }
@@ -197,6 +222,7 @@ std::optional<Simulator::Clock::time_point> Simulator::nextDeadline() const
     consider(m_nextInput);
     consider(m_exitAt);
     consider(m_masterRestUntil);
+    consider(m_readableAt);
     if (m_timeZero && m_nextStep < m_script.size())
         consider(*m_timeZero + std::chrono::milliseconds(m_script[m_nextStep].atMs));
     return next;
@@ -204,9 +230,12 @@ std::optional<Simulator::Clock::time_point> Simulator::nextDeadline() const
 
 void Simulator::onWatchEvents(Clock::time_point now)
 {
-    const bool wasOpen = m_terminal.farSideOpen();
-    m_terminal.readWatchEvents();
-    const bool isOpen = m_terminal.farSideOpen();
+    PseudoTerminal *terminal = m_device.terminal();
+    if (!terminal)
+        return;
+    const bool wasOpen = terminal->farSideOpen();
+    terminal->readWatchEvents();
+    const bool isOpen = terminal->farSideOpen();
     if (!wasOpen && isOpen) {
         logLine(now, "device opened");
         if (!m_timeZero)
@@ -215,14 +244,14 @@ void Simulator::onWatchEvents(Clock::time_point now)
         logLine(now, "device closed; discarding what was not read");
         m_pending.clear();
         m_replies.clear();
-        m_terminal.discardUnread();
+        terminal->discardUnread();
     }
 }
 
 void Simulator::readCommands(Clock::time_point now)
 {
     std::uint8_t buffer[256];
-    const ssize_t got = ::read(m_terminal.masterFd(), buffer, sizeof buffer);
+    const ssize_t got = ::read(masterFd(), buffer, sizeof buffer);
     if (got < 0 && (errno == EAGAIN || errno == EINTR))
         return;
     if (got <= 0) {
@@ -249,7 +278,7 @@ void Simulator::readCommands(Clock::time_point now)
 void Simulator::send(const std::vector<std::uint8_t> &bytes, Clock::time_point now)
 {
     const std::string what = hexBytes(bytes) + " (" + describeReport(bytes) + ")";
-    if (!m_terminal.farSideOpen()) {
+    if (!farSideOpen()) {
         logLine(now, "dropped " + what + ": the device is not open");
         return;
     }
@@ -265,7 +294,7 @@ void Simulator::send(const std::vector<std::uint8_t> &bytes, Clock::time_point n
 void Simulator::writePending(Clock::time_point now)
 {
     while (!m_pending.empty()) {
-        const ssize_t written = ::write(m_terminal.masterFd(), m_pending.data(), m_pending.size());
+        const ssize_t written = ::write(masterFd(), m_pending.data(), m_pending.size());
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -277,6 +306,47 @@ void Simulator::writePending(Clock::time_point now)
         }
         m_pending.erase(m_pending.begin(), m_pending.begin() + written);
     }
+}
+
+bool Simulator::farSideOpen()
+{
+    PseudoTerminal *terminal = m_device.terminal();
+    return terminal && terminal->farSideOpen();
+}
+
+int Simulator::masterFd()
+{
+    PseudoTerminal *terminal = m_device.terminal();
+    return terminal ? terminal->masterFd() : -1;
+}
+
+void Simulator::vanish(Clock::time_point now)
+{
+    if (!m_device.vanish()) {
+        logLine(now, "vanish: the device has vanished already");
+        return;
+    }
+    // What was on its way goes with the device, as with a pulled adapter.
+    m_pending.clear();
+    m_replies.clear();
+    m_masterRestUntil.reset();
+    m_readableAt.reset();
+    logLine(now, "the device vanished");
+    m_out << "vanished" << std::endl;
+}
+
+void Simulator::comeBack(Clock::time_point now)
+{
+    const int unreadableMs = m_options.unreadableForMs;
+    if (!m_device.comeBack(unreadableMs > 0)) {
+        logLine(now, "return: the device is there already");
+        return;
+    }
+    if (unreadableMs > 0)
+        m_readableAt = now + std::chrono::milliseconds(unreadableMs);
+    const std::string &path = m_device.terminal()->devicePath();
+    logLine(now, "the device is back as " + path);
+    m_out << "returned " << path << std::endl;
 }
 
 void Simulator::logLine(Clock::time_point now, const std::string &text)

@@ -43,6 +43,8 @@ StopSignals::StopSignals()
     sigemptyset(&ignore.sa_mask);
     if (::sigaction(SIGINT, &action, &m_oldInt) < 0 || ::sigaction(SIGTERM, &action, &m_oldTerm) < 0
         || ::sigaction(SIGHUP, &action, &m_oldHup) < 0
+        || ::sigaction(SIGUSR1, &action, &m_oldUsr1) < 0
+        || ::sigaction(SIGUSR2, &action, &m_oldUsr2) < 0
         || ::sigaction(SIGPIPE, &ignore, &m_oldPipe) < 0)
         throw std::system_error(errno, std::generic_category(), "sigaction");
 }
@@ -52,6 +54,8 @@ StopSignals::~StopSignals()
     ::sigaction(SIGINT, &m_oldInt, nullptr);
     ::sigaction(SIGTERM, &m_oldTerm, nullptr);
     ::sigaction(SIGHUP, &m_oldHup, nullptr);
+    ::sigaction(SIGUSR1, &m_oldUsr1, nullptr);
+    ::sigaction(SIGUSR2, &m_oldUsr2, nullptr);
     ::sigaction(SIGPIPE, &m_oldPipe, nullptr);
     s_writeFd = -1;
 }
@@ -59,10 +63,7 @@ StopSignals::~StopSignals()
 int StopSignals::takeSignal()
 {
     unsigned char byte = 0;
-    int number = 0;
-    while (::read(m_read.get(), &byte, 1) == 1)
-        number = byte;
-    return number;
+    return ::read(m_read.get(), &byte, 1) == 1 ? byte : 0;
 }
 
 } // namespace boardsim

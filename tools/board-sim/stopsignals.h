@@ -6,9 +6,10 @@
 
 namespace boardsim {
 
-// Turns SIGINT, SIGTERM and SIGHUP into a readable descriptor (the self-pipe
-// trick), so the poll loop ends cleanly and destructors run: the device link
-// is removed and the record file is complete. SIGPIPE is ignored, so a reader
+// Turns SIGINT, SIGTERM and SIGHUP (stop), SIGUSR1 (vanish) and SIGUSR2
+// (return) into a readable descriptor (the self-pipe trick), so the poll
+// loop ends cleanly and destructors run: the device link is removed and the
+// record file is complete. SIGPIPE is ignored, so a reader
 // of stdout that went away cannot kill us. One instance at a time; the old
 // dispositions come back on destruction.
 class StopSignals {
@@ -21,7 +22,8 @@ public:
     StopSignals &operator=(const StopSignals &) = delete;
 
     int fd() const { return m_read.get(); }
-    // The number of the signal that arrived, or 0 while none has.
+    // The number of the next signal that arrived, in order, or 0 when no
+    // more have.
     int takeSignal();
 
 private:
@@ -30,6 +32,8 @@ private:
     struct sigaction m_oldInt { };
     struct sigaction m_oldTerm { };
     struct sigaction m_oldHup { };
+    struct sigaction m_oldUsr1 { };
+    struct sigaction m_oldUsr2 { };
     struct sigaction m_oldPipe { };
 };
 

@@ -220,7 +220,7 @@ int runFaults(const Options &options)
     heldByAnotherPanelUnderAnotherName(findings, options);
     notPermitted(findings, options);
 
-    const QString gone = u"is gone: the device was removed or closed; connect again"_s;
+    const QString gone = u"is gone: the device was removed or closed; the panel connects again"_s;
     {
         const QString name = u"faults/vanishing while open"_s;
         auto board = std::make_unique<PtyBoard>();

@@ -1,0 +1,265 @@
+#include "pixelcount.h"
+#include "waitfor.h"
+#include "xsession.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <signal.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString title = u"Tervane Control"_s;
+const QString boxTitle = u"tervane-panel"_s;
+
+// Client coordinates of the controls the tests press: the middle of each.
+constexpr QPoint com1Radio(8 + 63 + 10, 8 + 21);
+constexpr QPoint com2Radio(8 + 2 * 63 + 10, 8 + 21);
+constexpr QPoint connectButton(352 + 24, 8 + 16);
+constexpr QPoint disconnectButton(408 + 24, 8 + 16);
+constexpr QPoint relay1OnButton(96 + 11, 128 + 11);
+
+const QRect statusText(64, 288, 130, 13);
+const QRect relay1Label(96, 104, 70, 13);
+
+constexpr QRgb red = qRgb(255, 0, 0);
+constexpr QRgb lime = qRgb(0, 255, 0);
+
+constexpr int pollMs = 30;
+constexpr int waitMs = 10000;
+
+// Whether the device's lock file names this process (its first line is the
+// process id); /dev/pts/3 locks as LCK..pts_3.
+bool lockedBy(const QString &device, qint64 pid)
+{
+    QString name = device.mid(5);
+    name.replace(u'/', u'_');
+    for (const QString &folder : { u"/var/lock"_s, u"/run/lock"_s, u"/tmp"_s }) {
+        if (QFileInfo(folder).isDir()) {
+            QFile file(folder + u"/LCK.."_s + name);
+            return file.open(QIODevice::ReadOnly) && file.readLine().trimmed().toLongLong() == pid;
+        }
+    }
+    return false;
+}
+
+// The automatic board behind a stable link, which vanishes (SIGUSR1) and
+// comes back under the same link (SIGUSR2); each is told on its stdout.
+class VanishingBoard {
+public:
+    explicit VanishingBoard(int unreadableMs)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH),
+            { u"--quiet"_s, u"--link"_s, link(), u"--input-interval"_s, u"0"_s,
+                u"--unreadable-for"_s, QString::number(unreadableMs) });
+        m_device = readLine();
+    }
+    ~VanishingBoard()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    VanishingBoard(const VanishingBoard &) = delete;
+    VanishingBoard &operator=(const VanishingBoard &) = delete;
+
+    QString link() const { return m_dir.filePath(u"board"_s); }
+    QString device() const { return m_device; }
+
+    bool vanish()
+    {
+        ::kill(pid_t(m_process.processId()), SIGUSR1);
+        return readLine() == u"vanished";
+    }
+    bool comeBack()
+    {
+        ::kill(pid_t(m_process.processId()), SIGUSR2);
+        const QString line = readLine();
+        if (!line.startsWith(u"returned "))
+            return false;
+        m_device = line.mid(9);
+        return true;
+    }
+
+private:
+    QString readLine()
+    {
+        QDeadlineTimer deadline(waitMs);
+        while (!m_process.canReadLine() && !deadline.hasExpired()
+            && m_process.state() != QProcess::NotRunning)
+            m_process.waitForReadyRead(50);
+        return QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_device;
+};
+
+} // namespace
+
+class tst_E2eReconnect : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void vanishedBoardIsConnectedAgainByItself_data();
+    void vanishedBoardIsConnectedAgainByItself();
+    void operatorEndsTheWait_data();
+    void operatorEndsTheWait();
+
+private:
+    void startPanel(const VanishingBoard &board);
+    void connectAndVanish(VanishingBoard &board);
+    QImage shot() const { return m_session->screenshot(m_window); }
+    bool statusShows(QRgb colour) const { return countPixels(shot(), statusText, colour) > 10; }
+    int boxesShown() const { return int(m_session->visibleWindows(boxTitle).size()); }
+
+    std::unique_ptr<XSession> m_session;
+    std::unique_ptr<QProcess> m_panel;
+    quint32 m_window = 0;
+};
+
+void tst_E2eReconnect::init()
+{
+    m_session = std::make_unique<XSession>();
+    QVERIFY2(m_session->isValid(), "Xvfb did not start");
+}
+
+void tst_E2eReconnect::cleanup()
+{
+    if (m_panel && m_panel->state() != QProcess::NotRunning) {
+        m_panel->kill();
+        m_panel->waitForFinished();
+    }
+    m_panel.reset();
+    m_window = 0;
+    m_session.reset();
+}
+
+// The panel with Com1 on the board's link, without the capabilities that
+// let root open a node whatever its mode; setpriv runs it in its own place,
+// so the process is the panel's.
+void tst_E2eReconnect::startPanel(const VanishingBoard &board)
+{
+    m_panel = std::make_unique<QProcess>();
+    m_panel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment environment = m_session->panelEnvironment();
+    environment.insert(u"TERVANE_COM1"_s, board.link());
+    m_panel->setProcessEnvironment(environment);
+    m_panel->start(QString::fromLocal8Bit(TERVANE_SETPRIV_PATH),
+        { u"--bounding-set=-dac_override,-dac_read_search"_s, u"--"_s,
+            QString::fromLocal8Bit(TERVANE_PANEL_PATH) });
+    QVERIFY(m_panel->waitForStarted());
+    m_window = m_session->waitForWindow(title);
+    QVERIFY2(m_window != 0, "the panel's window did not appear");
+    QVERIFY2(
+        waitFor([this] { return statusShows(red); }, waitMs, pollMs), "no red \"Disconnected\"");
+}
+
+// Connects Com1 and pulls the board: the status turns red and one report
+// comes up, which stays open.
+void tst_E2eReconnect::connectAndVanish(VanishingBoard &board)
+{
+    QVERIFY2(!board.device().isEmpty(), "the board did not start");
+    startPanel(board);
+    if (QTest::currentTestFailed())
+        return;
+    m_session->click(m_window, com1Radio);
+    m_session->click(m_window, connectButton);
+    QVERIFY2(waitFor([this] { return statusShows(lime); }, waitMs, pollMs), "no connection");
+    QVERIFY(lockedBy(board.device(), m_panel->processId()));
+
+    QVERIFY(board.vanish());
+    QVERIFY2(waitFor([this] { return statusShows(red); }, waitMs, pollMs),
+        "the status did not turn red");
+    QVERIFY2(waitFor([this] { return boxesShown() == 1; }, waitMs, pollMs), "no report");
+}
+
+void tst_E2eReconnect::vanishedBoardIsConnectedAgainByItself_data()
+{
+    QTest::addColumn<int>("unreadableMs");
+    QTest::newRow("back at once") << 0;
+    QTest::newRow("back unreadable at first, then readable") << 1500;
+}
+
+void tst_E2eReconnect::vanishedBoardIsConnectedAgainByItself()
+{
+    QFETCH(int, unreadableMs);
+    VanishingBoard board(unreadableMs);
+    connectAndVanish(board);
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY(board.comeBack());
+    if (unreadableMs > 0) {
+        // The first opens fail, and quietly.
+        runEventLoopFor(unreadableMs / 2);
+        QVERIFY(statusShows(red));
+        QVERIFY(!lockedBy(board.device(), m_panel->processId()));
+    }
+    QVERIFY2(waitFor([this] { return statusShows(lime); }, waitMs, pollMs),
+        "the board was not connected again");
+    QVERIFY(lockedBy(board.device(), m_panel->processId()));
+    // The report of the loss stays until the operator has read it.
+    QCOMPARE(boxesShown(), 1);
+    m_session->pressKey(m_session->visibleWindows(boxTitle).constFirst(), u"Return"_s);
+    QVERIFY2(waitFor([this] { return boxesShown() == 0; }, waitMs, pollMs), "the report stayed");
+
+    // The board answers on the new device, and its report shows.
+    QVERIFY(countPixels(shot(), relay1Label, red) > 10);
+    m_session->click(m_window, relay1OnButton);
+    QVERIFY2(
+        waitFor([this] { return countPixels(shot(), relay1Label, lime) > 10; }, waitMs, pollMs),
+        "no relay report after the return");
+    QCOMPARE(boxesShown(), 0);
+    QVERIFY(statusShows(lime));
+}
+
+void tst_E2eReconnect::operatorEndsTheWait_data()
+{
+    QTest::addColumn<QPoint>("press");
+    QTest::newRow("Disconnect") << disconnectButton;
+    QTest::newRow("another port selected") << com2Radio;
+}
+
+void tst_E2eReconnect::operatorEndsTheWait()
+{
+    QFETCH(QPoint, press);
+    VanishingBoard board(0);
+    connectAndVanish(board);
+    if (QTest::currentTestFailed())
+        return;
+    m_session->pressKey(m_session->visibleWindows(boxTitle).constFirst(), u"Return"_s);
+    QVERIFY2(waitFor([this] { return boxesShown() == 0; }, waitMs, pollMs), "the report stayed");
+    m_session->click(m_window, press);
+
+    QVERIFY(board.comeBack());
+    runEventLoopFor(1500);
+    QVERIFY(statusShows(red));
+    QVERIFY(!lockedBy(board.device(), m_panel->processId()));
+    QCOMPARE(boxesShown(), 0);
+    QCOMPARE(m_panel->state(), QProcess::Running);
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    tst_E2eReconnect test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_e2e_reconnect.moc"

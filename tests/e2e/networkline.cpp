@@ -5,8 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -50,6 +53,11 @@ bool hasSocket(quint16 port, bool remote, int state)
 }
 
 } // namespace
+
+void endWithTheTest(QProcess &process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
 
 quint16 freeLoopbackPort()
 {
@@ -103,6 +111,7 @@ Ser2netServer::Ser2netServer(const QString &device)
         return;
     file.close();
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    endWithTheTest(m_process);
     // -n: in the foreground, a child of the test. -c: this file alone,
     // never the system's. -u: no UUCP lock; the line is the simulated
     // board's pseudo-terminal, which nothing else opens.
@@ -144,6 +153,7 @@ SocatLink::SocatLink(const QString &link, quint16 port)
     , m_port(port)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    endWithTheTest(m_process);
 }
 
 SocatLink::~SocatLink()

@@ -9,6 +9,11 @@
 // serving a device on 127.0.0.1, and socat making a local pseudo-terminal
 // that leads to it.
 
+// The process started through it ends when the test ends, also when the
+// test dies or is killed by its time-out: it gets SIGTERM then, as from
+// cleanup.
+void endWithTheTest(QProcess &process);
+
 // A TCP port on 127.0.0.1 that nothing uses now, as the kernel picks one.
 quint16 freeLoopbackPort();
 // Whether a socket listens on 127.0.0.1 at that port.

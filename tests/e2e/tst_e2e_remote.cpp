@@ -71,6 +71,7 @@ public:
             return;
         file.close();
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithTheTest(m_process);
         m_process.start(QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH),
             { u"--quiet"_s, u"--script"_s, file.fileName(), u"--answer"_s, u"--record"_s,
                 recordPath() });
@@ -215,6 +216,7 @@ void tst_E2eRemote::init()
         "ser2net did not open the board's line");
 
     m_panel = std::make_unique<PanelProcess>(*m_session);
+    endWithTheTest(*m_panel);
     QProcessEnvironment environment = m_access->environment(m_session->panelEnvironment());
     environment.insert(u"TERVANE_COM1"_s, m_socat->link());
     QVERIFY(m_panel->launch(environment));

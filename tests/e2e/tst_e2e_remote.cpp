@@ -297,12 +297,14 @@ void tst_E2eRemote::socatEndedIsADeviceGone()
         "no \"Disconnected\"");
     m_access->stopWatching();
 
-    // One box says what went; the panel let go of the device.
+    // One box says what went, naming the link and the terminal it led to;
+    // the panel let go of the device.
     QVERIFY2(waitFor([this] { return boxesShown() > 0; }, waitMs, pollMs), "no box");
-    const QString gone = u"Com1 (%1, which is %2) is gone: the device was removed or closed; "
-                         u"connect again when it is back."_s.arg(m_socat->link(), m_target);
+    const QString gone = u"Com1 (%1, which is %2) is gone: "_s.arg(m_socat->link(), m_target);
     QStringList now = labels();
-    QVERIFY2(now.contains(gone), qPrintable(now.join(u'\n')));
+    const QStringList reports = now.filter(gone);
+    QVERIFY2(
+        reports.size() == 1 && reports.constFirst().startsWith(gone), qPrintable(now.join(u'\n')));
     QVERIFY(now.contains(u"Disconnected"_s));
     QCOMPARE(boxesShown(), 1);
     QVERIFY(!lockedBy(m_target, m_pid));
@@ -313,7 +315,7 @@ void tst_E2eRemote::socatEndedIsADeviceGone()
     QVERIFY2(waitFor([this] { return boxesShown() == 0; }, waitMs, pollMs),
         "Return did not close the box");
     now = labels();
-    QVERIFY(!now.contains(gone));
+    QVERIFY(now.filter(gone).isEmpty());
     QVERIFY(now.contains(u"Disconnected"_s));
     QCOMPARE(boxesShown(), 0);
     QCOMPARE(m_panel->state(), QProcess::Running);

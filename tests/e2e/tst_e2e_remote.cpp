@@ -147,6 +147,7 @@ private Q_SLOTS:
     void relayButtonsReachTheBoardAndItsReportsShow_data();
     void relayButtonsReachTheBoardAndItsReportsShow();
     void socatEndedIsADeviceGone();
+    void socatStartedAgainIsTheDeviceBack();
 
 private:
     // The names of the panel's labels now: the status line, the relay
@@ -319,6 +320,45 @@ void tst_E2eRemote::socatEndedIsADeviceGone()
     QVERIFY(now.contains(u"Disconnected"_s));
     QCOMPARE(boxesShown(), 0);
     QCOMPARE(m_panel->state(), QProcess::Running);
+}
+
+void tst_E2eRemote::socatStartedAgainIsTheDeviceBack()
+{
+    // The link goes with socat and the panel reports the device gone once.
+    QVERIFY(m_access->startWatching(m_pid));
+    m_socat->stop();
+    QVERIFY2(m_access->waitForEvent({ u"name"_s, u"Disconnected"_s, false }, waitMs),
+        "no \"Disconnected\"");
+    m_access->stopWatching();
+    QVERIFY2(waitFor([this] { return boxesShown() > 0; }, waitMs, pollMs), "no box");
+    const QList<quint32> boxes = m_session->visibleWindows(noticeTitle);
+    QCOMPARE(boxes.size(), 1);
+    m_session->pressKey(boxes.constFirst(), u"Return"_s);
+    QVERIFY2(waitFor([this] { return boxesShown() == 0; }, waitMs, pollMs),
+        "Return did not close the box");
+
+    // socat again: the same link, now to another terminal. The panel opens
+    // it by itself, with no press and no box.
+    QVERIFY(m_access->startWatching(m_pid));
+    QVERIFY2(m_socat->start(), "socat did not make its link and connect again");
+    const QString target = m_socat->target();
+    QVERIFY2(m_access->waitForEvent({ u"name"_s, u"Connected: Com1"_s, false }, waitMs),
+        "the panel did not connect again by itself");
+    m_access->stopWatching();
+    m_target = target;
+    QVERIFY(lockedBy(target, m_pid));
+    QCOMPARE(boxesShown(), 0);
+
+    // The board is reached again, and its report shows.
+    QVERIFY(m_access->startWatching(m_pid));
+    m_session->click(m_window, relayOnButton(3));
+    waitFor([this] { return !m_board->received().isEmpty(); }, waitMs, pollMs);
+    QCOMPARE(m_board->received(), QByteArray("3"));
+    QVERIFY2(m_access->waitForEvent({ u"name"_s, u"Relay3 On"_s, false }, waitMs),
+        "the relay's report did not show");
+    m_access->stopWatching();
+    QCOMPARE(boxesShown(), 0);
+    QVERIFY(labels().contains(u"Connected: Com1"_s));
 }
 
 QTEST_GUILESS_MAIN(tst_E2eRemote)

@@ -4,7 +4,7 @@
 # scripts/setup test installs every one of them.
 
 function(tervane_require_program variable program package)
-  find_program(${variable} ${program} PATHS /usr/libexec /usr/lib/at-spi2-core)
+  find_program(${variable} ${program} PATHS /usr/sbin /usr/libexec /usr/lib/at-spi2-core)
   if(NOT ${variable})
     message(FATAL_ERROR
       "The tests need ${program}, from the Debian package ${package}: run "
@@ -18,7 +18,8 @@ foreach(tool
     "xauth;xauth" "dbus-daemon;dbus-daemon" "dbus-send;dbus-bin" "dbus-launch;dbus-x11"
     "at-spi-bus-launcher;at-spi2-core" "openbox;openbox" "kwin_x11;kwin-x11" "wmctrl;wmctrl"
     "weston;weston" "weston-screenshooter;weston" "setpriv;util-linux"
-    "desktop-file-validate;desktop-file-utils" "appstreamcli;appstream" "man;man-db")
+    "desktop-file-validate;desktop-file-utils" "appstreamcli;appstream" "man;man-db"
+    "ser2net;ser2net" "socat;socat")
   list(GET tool 0 program)
   list(GET tool 1 package)
   string(MAKE_C_IDENTIFIER "TERVANE_TOOL_${program}" variable)

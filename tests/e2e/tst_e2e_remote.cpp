@@ -1,0 +1,365 @@
+#include "accessibilitysession.h"
+#include "networkline.h"
+#include "panelprocess.h"
+#include "paneltree.h"
+#include "waitfor.h"
+#include "xsession.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString title = u"Tervane Control"_s;
+const QString noticeTitle = u"tervane-panel"_s;
+
+// Client coordinates of the controls the test presses: the middle of each.
+constexpr QPoint com1Radio(8 + 63 + 10, 8 + 21);
+constexpr QPoint connectButton(352 + 24, 8 + 16);
+constexpr int relayColumns[] = { 96, 176, 256, 336 };
+
+QPoint relayOnButton(int relay)
+{
+    return QPoint(relayColumns[relay - 1] + 11, 128 + 11);
+}
+
+QPoint relayOffButton(int relay)
+{
+    return QPoint(relayColumns[relay - 1] + 32 + 11, 128 + 11);
+}
+
+constexpr int pollMs = 30;
+constexpr int waitMs = 10000;
+
+// The lock file QSerialPort keeps beside a device it has open; named after
+// the path, /dev/pts/3 gives LCK..pts_3.
+QString lockFileOf(const QString &device)
+{
+    QString name = device.mid(5);
+    name.replace(u'/', u'_');
+    for (const QString &folder : { u"/var/lock"_s, u"/run/lock"_s, u"/tmp"_s }) {
+        if (QFileInfo(folder).isDir())
+            return folder + u"/LCK.."_s + name;
+    }
+    return QString();
+}
+
+// Whether the device's lock file names this process (its first line is the
+// process id).
+bool lockedBy(const QString &device, qint64 pid)
+{
+    QFile file(lockFileOf(device));
+    return file.open(QIODevice::ReadOnly) && file.readLine().trimmed().toLongLong() == pid;
+}
+
+// tervane-board-sim answering relay commands with their reports, as the
+// board does, and recording every byte that arrives.
+class BoardSim {
+public:
+    BoardSim()
+    {
+        QFile file(m_dir.filePath(u"script"_s));
+        if (!file.open(QIODevice::WriteOnly) || file.write("# answers only\n") < 0)
+            return;
+        file.close();
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithTheTest(m_process);
+        m_process.start(QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH),
+            { u"--quiet"_s, u"--script"_s, file.fileName(), u"--answer"_s, u"--record"_s,
+                recordPath() });
+        if (!m_process.waitForStarted())
+            return;
+        // The first line on stdout is the device.
+        QDeadlineTimer deadline(waitMs);
+        while (!m_process.canReadLine() && !deadline.hasExpired()
+            && m_process.state() == QProcess::Running)
+            m_process.waitForReadyRead(50);
+        m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+    ~BoardSim()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000)) {
+                m_process.kill();
+                m_process.waitForFinished();
+            }
+        }
+    }
+    BoardSim(const BoardSim &) = delete;
+    BoardSim &operator=(const BoardSim &) = delete;
+
+    QString device() const { return m_device; }
+    QString recordPath() const { return m_dir.filePath(u"record"_s); }
+
+    // Every byte recorded so far, in order of arrival.
+    QByteArray received() const
+    {
+        QFile file(recordPath());
+        QByteArray bytes;
+        if (!file.open(QIODevice::ReadOnly))
+            return bytes;
+        // Each line is "<ms since time zero> <hex byte>".
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() == 2)
+                bytes += QByteArray::fromHex(fields.at(1));
+        }
+        return bytes;
+    }
+
+    // True once something has opened the device: its empty script is done
+    // at the first opening.
+    bool opened()
+    {
+        m_process.waitForReadyRead(1);
+        m_output += m_process.readAllStandardOutput();
+        return m_output.contains("done\n");
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_device;
+    QByteArray m_output;
+};
+
+} // namespace
+
+// A board on another machine, reached as users reach one: ser2net serves its
+// line on the network, socat makes a local device that Com1 names, and the
+// real panel under Xvfb is worked with the pointer and read as a screen
+// reader reads it. Everything stays on 127.0.0.1.
+class tst_E2eRemote : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void relayButtonsReachTheBoardAndItsReportsShow_data();
+    void relayButtonsReachTheBoardAndItsReportsShow();
+    void socatEndedIsADeviceGone();
+    void socatStartedAgainIsTheDeviceBack();
+
+private:
+    // The names of the panel's labels now: the status line, the relay
+    // labels, and the text of any message box.
+    QStringList labels() const;
+    // The message boxes the panel shows now.
+    int boxesShown() const { return int(m_session->visibleWindows(noticeTitle).size()); }
+    // Presses a button and waits for the screen reader to hear the name.
+    bool pressAndHear(QPoint button, const QString &name);
+
+    std::unique_ptr<XSession> m_session;
+    std::unique_ptr<AccessibilitySession> m_access;
+    std::unique_ptr<BoardSim> m_board;
+    std::unique_ptr<Ser2netServer> m_ser2net;
+    std::unique_ptr<QTemporaryDir> m_linkDir;
+    std::unique_ptr<SocatLink> m_socat;
+    std::unique_ptr<PanelProcess> m_panel;
+    QString m_target;
+    qint64 m_pid = 0;
+    quint32 m_window = 0;
+};
+
+QStringList tst_E2eRemote::labels() const
+{
+    QString error;
+    const QList<AccessibilitySession::Object> tree = m_access->tree(m_pid, &error);
+    if (!error.isEmpty())
+        qWarning("%s", qPrintable(error));
+    QStringList names;
+    for (const AccessibilitySession::Object &object : tree) {
+        if (object.role == u"label")
+            names.append(object.name);
+    }
+    return names;
+}
+
+bool tst_E2eRemote::pressAndHear(QPoint button, const QString &name)
+{
+    if (!m_access->startWatching(m_pid))
+        return false;
+    m_session->click(m_window, button);
+    const bool heard = m_access->waitForEvent({ u"name"_s, name, false }, waitMs);
+    m_access->stopWatching();
+    return heard;
+}
+
+// The whole way, up and connected: the board, ser2net serving its line,
+// socat's link in a private folder, the panel on Com1 through the link.
+void tst_E2eRemote::init()
+{
+    m_session = std::make_unique<XSession>();
+    QVERIFY2(m_session->isValid(), "Xvfb did not start");
+    m_access = std::make_unique<AccessibilitySession>(m_session->environment());
+    QVERIFY2(m_access->isValid(), qPrintable(m_access->errorString()));
+
+    m_board = std::make_unique<BoardSim>();
+    QVERIFY2(!m_board->device().isEmpty(), "the simulated board did not start");
+    m_ser2net = std::make_unique<Ser2netServer>(m_board->device());
+    QVERIFY2(m_ser2net->isValid(), qPrintable(m_ser2net->log()));
+    m_linkDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_linkDir->isValid());
+    m_socat = std::make_unique<SocatLink>(m_linkDir->filePath(u"com1"_s), m_ser2net->port());
+    QVERIFY2(m_socat->start(), "socat did not make its link and connect");
+    m_target = m_socat->target();
+    // ser2net opens the board's line when socat connects.
+    QVERIFY2(waitFor([this] { return m_board->opened(); }, waitMs, pollMs),
+        "ser2net did not open the board's line");
+
+    m_panel = std::make_unique<PanelProcess>(*m_session);
+    endWithTheTest(*m_panel);
+    QProcessEnvironment environment = m_access->environment(m_session->panelEnvironment());
+    environment.insert(u"TERVANE_COM1"_s, m_socat->link());
+    QVERIFY(m_panel->launch(environment));
+    m_pid = m_panel->processId();
+    m_window = m_session->waitForWindow(title);
+    QVERIFY2(m_window != 0, "the panel's window did not appear");
+
+    m_session->click(m_window, com1Radio);
+    QVERIFY2(pressAndHear(connectButton, u"Connected: Com1"_s), "no \"Connected: Com1\"");
+    QVERIFY(lockedBy(m_target, m_pid));
+    QCOMPARE(boxesShown(), 0);
+    QCOMPARE(m_board->received(), QByteArray());
+}
+
+void tst_E2eRemote::cleanup()
+{
+    if (QTest::currentTestFailed() && m_ser2net)
+        qWarning("ser2net's output:\n%s", qPrintable(m_ser2net->log()));
+    if (m_panel)
+        m_panel->end();
+    // A killed panel leaves its lock file.
+    if (!m_target.isEmpty() && lockedBy(m_target, m_pid))
+        QFile::remove(lockFileOf(m_target));
+    m_panel.reset();
+    m_socat.reset();
+    m_linkDir.reset();
+    m_ser2net.reset();
+    m_board.reset();
+    m_access.reset();
+    m_session.reset();
+    m_target.clear();
+    m_pid = 0;
+    m_window = 0;
+}
+
+void tst_E2eRemote::relayButtonsReachTheBoardAndItsReportsShow_data()
+{
+    QTest::addColumn<int>("relay");
+    QTest::newRow("relay 1") << 1;
+    QTest::newRow("relay 4") << 4;
+}
+
+void tst_E2eRemote::relayButtonsReachTheBoardAndItsReportsShow()
+{
+    QFETCH(int, relay);
+    const QString name = u"Relay"_s + QString::number(relay);
+    // Relay n on is "n", off is "n+4"; the board answers each with the same
+    // character as its report, and only the report turns the label.
+    const QByteArray on(1, char('0' + relay));
+    const QByteArray off(1, char('0' + relay + 4));
+
+    QVERIFY(m_access->startWatching(m_pid));
+    m_session->click(m_window, relayOnButton(relay));
+    waitFor([this] { return !m_board->received().isEmpty(); }, waitMs, pollMs);
+    QCOMPARE(m_board->received(), on);
+    QVERIFY2(m_access->waitForEvent({ u"name"_s, name + u" On"_s, false }, waitMs),
+        "the relay's report did not show");
+    m_access->stopWatching();
+
+    QVERIFY(m_access->startWatching(m_pid));
+    m_session->click(m_window, relayOffButton(relay));
+    waitFor([this] { return m_board->received().size() > 1; }, waitMs, pollMs);
+    QCOMPARE(m_board->received(), on + off);
+    QVERIFY2(m_access->waitForEvent({ u"name"_s, name + u" Off"_s, false }, waitMs),
+        "the relay's report did not show");
+    m_access->stopWatching();
+
+    QCOMPARE(boxesShown(), 0);
+    QVERIFY(labels().contains(u"Connected: Com1"_s));
+}
+
+void tst_E2eRemote::socatEndedIsADeviceGone()
+{
+    QVERIFY(m_access->startWatching(m_pid));
+    m_socat->stop();
+    QVERIFY(!QFileInfo::exists(m_socat->link()));
+    QVERIFY2(m_access->waitForEvent({ u"name"_s, u"Disconnected"_s, false }, waitMs),
+        "no \"Disconnected\"");
+    m_access->stopWatching();
+
+    // One box says what went, naming the link and the terminal it led to;
+    // the panel let go of the device.
+    QVERIFY2(waitFor([this] { return boxesShown() > 0; }, waitMs, pollMs), "no box");
+    const QString gone = u"Com1 (%1, which is %2) is gone: "_s.arg(m_socat->link(), m_target);
+    QStringList now = labels();
+    const QStringList reports = now.filter(gone);
+    QVERIFY2(
+        reports.size() == 1 && reports.constFirst().startsWith(gone), qPrintable(now.join(u'\n')));
+    QVERIFY(now.contains(u"Disconnected"_s));
+    QCOMPARE(boxesShown(), 1);
+    QVERIFY(!lockedBy(m_target, m_pid));
+
+    const QList<quint32> boxes = m_session->visibleWindows(noticeTitle);
+    QCOMPARE(boxes.size(), 1);
+    m_session->pressKey(boxes.constFirst(), u"Return"_s);
+    QVERIFY2(waitFor([this] { return boxesShown() == 0; }, waitMs, pollMs),
+        "Return did not close the box");
+    now = labels();
+    QVERIFY(now.filter(gone).isEmpty());
+    QVERIFY(now.contains(u"Disconnected"_s));
+    QCOMPARE(boxesShown(), 0);
+    QCOMPARE(m_panel->state(), QProcess::Running);
+}
+
+void tst_E2eRemote::socatStartedAgainIsTheDeviceBack()
+{
+    // The link goes with socat and the panel reports the device gone once.
+    QVERIFY(m_access->startWatching(m_pid));
+    m_socat->stop();
+    QVERIFY2(m_access->waitForEvent({ u"name"_s, u"Disconnected"_s, false }, waitMs),
+        "no \"Disconnected\"");
+    m_access->stopWatching();
+    QVERIFY2(waitFor([this] { return boxesShown() > 0; }, waitMs, pollMs), "no box");
+    const QList<quint32> boxes = m_session->visibleWindows(noticeTitle);
+    QCOMPARE(boxes.size(), 1);
+    m_session->pressKey(boxes.constFirst(), u"Return"_s);
+    QVERIFY2(waitFor([this] { return boxesShown() == 0; }, waitMs, pollMs),
+        "Return did not close the box");
+
+    // socat again: the same link, now to another terminal. The panel opens
+    // it by itself, with no press and no box.
+    QVERIFY(m_access->startWatching(m_pid));
+    QVERIFY2(m_socat->start(), "socat did not make its link and connect again");
+    const QString target = m_socat->target();
+    QVERIFY2(m_access->waitForEvent({ u"name"_s, u"Connected: Com1"_s, false }, waitMs),
+        "the panel did not connect again by itself");
+    m_access->stopWatching();
+    m_target = target;
+    QVERIFY(lockedBy(target, m_pid));
+    QCOMPARE(boxesShown(), 0);
+
+    // The board is reached again, and its report shows.
+    QVERIFY(m_access->startWatching(m_pid));
+    m_session->click(m_window, relayOnButton(3));
+    waitFor([this] { return !m_board->received().isEmpty(); }, waitMs, pollMs);
+    QCOMPARE(m_board->received(), QByteArray("3"));
+    QVERIFY2(m_access->waitForEvent({ u"name"_s, u"Relay3 On"_s, false }, waitMs),
+        "the relay's report did not show");
+    m_access->stopWatching();
+    QCOMPARE(boxesShown(), 0);
+    QVERIFY(labels().contains(u"Connected: Com1"_s));
+}
+
+QTEST_GUILESS_MAIN(tst_E2eRemote)
+#include "tst_e2e_remote.moc"

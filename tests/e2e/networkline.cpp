@@ -5,11 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <csignal>
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -53,11 +50,6 @@ bool hasSocket(quint16 port, bool remote, int state)
 }
 
 } // namespace
-
-void endWithTheTest(QProcess &process)
-{
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-}
 
 quint16 freeLoopbackPort()
 {

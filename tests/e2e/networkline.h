@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scriptedboard.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -8,11 +10,6 @@
 // the tools users take for it and on the loopback address only: ser2net
 // serving a device on 127.0.0.1, and socat making a local pseudo-terminal
 // that leads to it.
-
-// The process started through it ends when the test ends, also when the
-// test dies or is killed by its time-out: it gets SIGTERM then, as from
-// cleanup.
-void endWithTheTest(QProcess &process);
 
 // A TCP port on 127.0.0.1 that nothing uses now, as the kernel picks one.
 quint16 freeLoopbackPort();

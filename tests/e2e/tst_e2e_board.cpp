@@ -1,5 +1,6 @@
 #include "panelprocess.h"
 #include "pixelcount.h"
+#include "scriptedboard.h"
 #include "waitfor.h"
 #include "xsession.h"
 
@@ -83,95 +84,14 @@ int blueTextWidth(const QImage &image, const QRect &area)
     return first < 0 ? 0 : last - first + 1;
 }
 
-// The lock file QSerialPort keeps beside a device it has open; named after
-// the path, /dev/pts/3 gives LCK..pts_3.
-QString lockFileOf(const QString &device)
-{
-    QString name = device.mid(5);
-    name.replace(u'/', u'_');
-    for (const QString &folder : { u"/var/lock"_s, u"/run/lock"_s, u"/tmp"_s }) {
-        if (QFileInfo(folder).isDir())
-            return folder + u"/LCK.."_s + name;
-    }
-    return QString();
-}
-
-// Whether the device's lock file names this process (its first line is the
-// process id). Pseudo-terminal numbers are reused across the machine, so a
-// lock file left by some other program that died may lie there already.
-bool lockedBy(const QString &device, qint64 pid)
-{
-    QFile file(lockFileOf(device));
-    return file.open(QIODevice::ReadOnly) && file.readLine().trimmed().toLongLong() == pid;
-}
-
 // tervane-board-sim in script mode: plays the given script lines once the
 // panel opens the device and records every byte that arrives.
-class BoardSim {
+class BoardSim : public ScriptedBoard {
 public:
     explicit BoardSim(const QByteArray &script)
+        : ScriptedBoard(QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH), script)
     {
-        QFile file(m_dir.filePath(u"script"_s));
-        if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
-            return;
-        file.close();
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH),
-            { u"--quiet"_s, u"--script"_s, file.fileName(), u"--record"_s, recordPath() });
-        if (!m_process.waitForStarted())
-            return;
-        // The first line on stdout is the device.
-        QDeadlineTimer deadline(10000);
-        while (!m_process.canReadLine() && !deadline.hasExpired()
-            && m_process.state() == QProcess::Running)
-            m_process.waitForReadyRead(50);
-        m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
     }
-    ~BoardSim()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000)) {
-                m_process.kill();
-                m_process.waitForFinished();
-            }
-        }
-    }
-    BoardSim(const BoardSim &) = delete;
-    BoardSim &operator=(const BoardSim &) = delete;
-
-    QString device() const { return m_device; }
-    QString recordPath() const { return m_dir.filePath(u"record"_s); }
-
-    // Every byte recorded so far, in order of arrival.
-    QByteArray received() const
-    {
-        QFile file(recordPath());
-        QByteArray bytes;
-        if (!file.open(QIODevice::ReadOnly))
-            return bytes;
-        // Each line is "<ms since time zero> <hex byte>".
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            const QList<QByteArray> fields = line.simplified().split(' ');
-            if (fields.size() == 2)
-                bytes += QByteArray::fromHex(fields.at(1));
-        }
-        return bytes;
-    }
-
-    // True once the last step of the script has been sent.
-    bool scriptDone()
-    {
-        m_process.waitForReadyRead(1);
-        m_output += m_process.readAllStandardOutput();
-        return m_output.contains("done\n");
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    QString m_device;
-    QByteArray m_output;
 };
 
 } // namespace
@@ -211,8 +131,8 @@ void tst_E2eBoard::cleanup()
         m_panel->end();
     // A killed panel, or one that failed to clean up, leaves lock files.
     for (const QString &device : std::as_const(m_devices)) {
-        if (lockedBy(device, m_pid))
-            QFile::remove(lockFileOf(device));
+        if (LockedBy(device, m_pid))
+            QFile::remove(LockFileOf(device));
     }
     m_panel.reset();
     m_devices.clear();
@@ -275,7 +195,7 @@ void tst_E2eBoard::connectWithoutAPortShowsTheNotice()
                  pollMs),
         "Return did not close the notice");
     QVERIFY(statusShows(red));
-    QVERIFY(!lockedBy(board.device(), m_pid));
+    QVERIFY(!LockedBy(board.device(), m_pid));
     QCOMPARE(m_panel->state(), QProcess::Running);
 }
 
@@ -291,7 +211,7 @@ void tst_E2eBoard::relayButtonsSendTheirCommandsInPressOrder()
     m_session->click(m_window, connectButton);
     QVERIFY2(waitFor([this] { return statusShows(lime); }, waitMs, pollMs),
         "the status did not turn lime");
-    QVERIFY(lockedBy(board.device(), m_pid));
+    QVERIFY(LockedBy(board.device(), m_pid));
     QCOMPARE(board.received(), QByteArray());
 
     for (int relay = 0; relay < 4; ++relay) {
@@ -305,19 +225,19 @@ void tst_E2eBoard::relayButtonsSendTheirCommandsInPressOrder()
     m_session->click(m_window, disconnectButton);
     QVERIFY2(waitFor([this] { return statusShows(red); }, waitMs, pollMs),
         "the status did not turn red");
-    QVERIFY(!lockedBy(board.device(), m_pid));
+    QVERIFY(!LockedBy(board.device(), m_pid));
 
     m_session->click(m_window, com1Radio);
     m_session->click(m_window, connectButton);
     QVERIFY2(waitFor([this] { return statusShows(lime); }, waitMs, pollMs), "no reconnect");
-    QVERIFY(lockedBy(board.device(), m_pid));
+    QVERIFY(LockedBy(board.device(), m_pid));
 
     // Exit with the port open: the port closes with the window.
     m_session->click(m_window, exitButton);
     QVERIFY(m_panel->waitForFinished(waitMs));
     QCOMPARE(m_panel->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_panel->exitCode(), 0);
-    QVERIFY(!lockedBy(board.device(), m_pid));
+    QVERIFY(!LockedBy(board.device(), m_pid));
     QCOMPARE(board.received(), expected);
 }
 

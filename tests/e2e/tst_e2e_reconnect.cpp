@@ -1,4 +1,5 @@
 #include "pixelcount.h"
+#include "scriptedboard.h"
 #include "waitfor.h"
 #include "xsession.h"
 
@@ -35,21 +36,6 @@ constexpr QRgb lime = qRgb(0, 255, 0);
 constexpr int pollMs = 30;
 constexpr int waitMs = 10000;
 
-// Whether the device's lock file names this process (its first line is the
-// process id); /dev/pts/3 locks as LCK..pts_3.
-bool lockedBy(const QString &device, qint64 pid)
-{
-    QString name = device.mid(5);
-    name.replace(u'/', u'_');
-    for (const QString &folder : { u"/var/lock"_s, u"/run/lock"_s, u"/tmp"_s }) {
-        if (QFileInfo(folder).isDir()) {
-            QFile file(folder + u"/LCK.."_s + name);
-            return file.open(QIODevice::ReadOnly) && file.readLine().trimmed().toLongLong() == pid;
-        }
-    }
-    return false;
-}
-
 // The automatic board behind a stable link, which vanishes (SIGUSR1) and
 // comes back under the same link (SIGUSR2); each is told on its stdout.
 class VanishingBoard {
@@ -57,6 +43,7 @@ public:
     explicit VanishingBoard(int unreadableMs)
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithTheTest(m_process);
         m_process.start(QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH),
             { u"--quiet"_s, u"--link"_s, link(), u"--input-interval"_s, u"0"_s,
                 u"--unreadable-for"_s, QString::number(unreadableMs) });
@@ -181,7 +168,7 @@ void tst_E2eReconnect::connectAndVanish(VanishingBoard &board)
     m_session->click(m_window, com1Radio);
     m_session->click(m_window, connectButton);
     QVERIFY2(waitFor([this] { return statusShows(lime); }, waitMs, pollMs), "no connection");
-    QVERIFY(lockedBy(board.device(), m_panel->processId()));
+    QVERIFY(LockedBy(board.device(), m_panel->processId()));
 
     QVERIFY(board.vanish());
     QVERIFY2(waitFor([this] { return statusShows(red); }, waitMs, pollMs),
@@ -209,11 +196,11 @@ void tst_E2eReconnect::vanishedBoardIsConnectedAgainByItself()
         // The first opens fail, and quietly.
         runEventLoopFor(unreadableMs / 2);
         QVERIFY(statusShows(red));
-        QVERIFY(!lockedBy(board.device(), m_panel->processId()));
+        QVERIFY(!LockedBy(board.device(), m_panel->processId()));
     }
     QVERIFY2(waitFor([this] { return statusShows(lime); }, waitMs, pollMs),
         "the board was not connected again");
-    QVERIFY(lockedBy(board.device(), m_panel->processId()));
+    QVERIFY(LockedBy(board.device(), m_panel->processId()));
     // The report of the loss stays until the operator has read it.
     QCOMPARE(boxesShown(), 1);
     m_session->pressKey(m_session->visibleWindows(boxTitle).constFirst(), u"Return"_s);
@@ -250,7 +237,7 @@ void tst_E2eReconnect::operatorEndsTheWait()
     QVERIFY(board.comeBack());
     runEventLoopFor(1500);
     QVERIFY(statusShows(red));
-    QVERIFY(!lockedBy(board.device(), m_panel->processId()));
+    QVERIFY(!LockedBy(board.device(), m_panel->processId()));
     QCOMPARE(boxesShown(), 0);
     QCOMPARE(m_panel->state(), QProcess::Running);
 }

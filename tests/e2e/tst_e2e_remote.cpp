@@ -2,6 +2,7 @@
 #include "networkline.h"
 #include "panelprocess.h"
 #include "paneltree.h"
+#include "scriptedboard.h"
 #include "waitfor.h"
 #include "xsession.h"
 
@@ -39,97 +40,17 @@ QPoint relayOffButton(int relay)
 constexpr int pollMs = 30;
 constexpr int waitMs = 10000;
 
-// The lock file QSerialPort keeps beside a device it has open; named after
-// the path, /dev/pts/3 gives LCK..pts_3.
-QString lockFileOf(const QString &device)
-{
-    QString name = device.mid(5);
-    name.replace(u'/', u'_');
-    for (const QString &folder : { u"/var/lock"_s, u"/run/lock"_s, u"/tmp"_s }) {
-        if (QFileInfo(folder).isDir())
-            return folder + u"/LCK.."_s + name;
-    }
-    return QString();
-}
-
-// Whether the device's lock file names this process (its first line is the
-// process id).
-bool lockedBy(const QString &device, qint64 pid)
-{
-    QFile file(lockFileOf(device));
-    return file.open(QIODevice::ReadOnly) && file.readLine().trimmed().toLongLong() == pid;
-}
-
 // tervane-board-sim answering relay commands with their reports, as the
-// board does, and recording every byte that arrives.
-class BoardSim {
+// board does, and recording every byte that arrives. Its empty script is done
+// at the first opening of its device.
+class BoardSim : public ScriptedBoard {
 public:
     BoardSim()
+        : ScriptedBoard(QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH), "# answers only\n",
+            { QStringLiteral("--answer") })
     {
-        QFile file(m_dir.filePath(u"script"_s));
-        if (!file.open(QIODevice::WriteOnly) || file.write("# answers only\n") < 0)
-            return;
-        file.close();
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        endWithTheTest(m_process);
-        m_process.start(QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH),
-            { u"--quiet"_s, u"--script"_s, file.fileName(), u"--answer"_s, u"--record"_s,
-                recordPath() });
-        if (!m_process.waitForStarted())
-            return;
-        // The first line on stdout is the device.
-        QDeadlineTimer deadline(waitMs);
-        while (!m_process.canReadLine() && !deadline.hasExpired()
-            && m_process.state() == QProcess::Running)
-            m_process.waitForReadyRead(50);
-        m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
     }
-    ~BoardSim()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000)) {
-                m_process.kill();
-                m_process.waitForFinished();
-            }
-        }
-    }
-    BoardSim(const BoardSim &) = delete;
-    BoardSim &operator=(const BoardSim &) = delete;
-
-    QString device() const { return m_device; }
-    QString recordPath() const { return m_dir.filePath(u"record"_s); }
-
-    // Every byte recorded so far, in order of arrival.
-    QByteArray received() const
-    {
-        QFile file(recordPath());
-        QByteArray bytes;
-        if (!file.open(QIODevice::ReadOnly))
-            return bytes;
-        // Each line is "<ms since time zero> <hex byte>".
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            const QList<QByteArray> fields = line.simplified().split(' ');
-            if (fields.size() == 2)
-                bytes += QByteArray::fromHex(fields.at(1));
-        }
-        return bytes;
-    }
-
-    // True once something has opened the device: its empty script is done
-    // at the first opening.
-    bool opened()
-    {
-        m_process.waitForReadyRead(1);
-        m_output += m_process.readAllStandardOutput();
-        return m_output.contains("done\n");
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    QString m_device;
-    QByteArray m_output;
+    bool opened() { return scriptDone(); }
 };
 
 } // namespace
@@ -227,7 +148,7 @@ void tst_E2eRemote::init()
 
     m_session->click(m_window, com1Radio);
     QVERIFY2(pressAndHear(connectButton, u"Connected: Com1"_s), "no \"Connected: Com1\"");
-    QVERIFY(lockedBy(m_target, m_pid));
+    QVERIFY(LockedBy(m_target, m_pid));
     QCOMPARE(boxesShown(), 0);
     QCOMPARE(m_board->received(), QByteArray());
 }
@@ -239,8 +160,8 @@ void tst_E2eRemote::cleanup()
     if (m_panel)
         m_panel->end();
     // A killed panel leaves its lock file.
-    if (!m_target.isEmpty() && lockedBy(m_target, m_pid))
-        QFile::remove(lockFileOf(m_target));
+    if (!m_target.isEmpty() && LockedBy(m_target, m_pid))
+        QFile::remove(LockFileOf(m_target));
     m_panel.reset();
     m_socat.reset();
     m_linkDir.reset();
@@ -308,7 +229,7 @@ void tst_E2eRemote::socatEndedIsADeviceGone()
         reports.size() == 1 && reports.constFirst().startsWith(gone), qPrintable(now.join(u'\n')));
     QVERIFY(now.contains(u"Disconnected"_s));
     QCOMPARE(boxesShown(), 1);
-    QVERIFY(!lockedBy(m_target, m_pid));
+    QVERIFY(!LockedBy(m_target, m_pid));
 
     const QList<quint32> boxes = m_session->visibleWindows(noticeTitle);
     QCOMPARE(boxes.size(), 1);
@@ -346,7 +267,7 @@ void tst_E2eRemote::socatStartedAgainIsTheDeviceBack()
         "the panel did not connect again by itself");
     m_access->stopWatching();
     m_target = target;
-    QVERIFY(lockedBy(target, m_pid));
+    QVERIFY(LockedBy(target, m_pid));
     QCOMPARE(boxesShown(), 0);
 
     // The board is reached again, and its report shows.

@@ -1,0 +1,88 @@
+#include "scriptedboard.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+
+#include <sys/prctl.h>
+
+using namespace Qt::StringLiterals;
+
+void endWithTheTest(QProcess &process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+QString LockFileOf(const QString &device)
+{
+    QString name = device.mid(5);
+    name.replace(u'/', u'_');
+    for (const QString &folder : { u"/var/lock"_s, u"/run/lock"_s, u"/tmp"_s }) {
+        if (QFileInfo(folder).isDir())
+            return folder + u"/LCK.."_s + name;
+    }
+    return QString();
+}
+
+bool LockedBy(const QString &device, qint64 pid)
+{
+    QFile file(LockFileOf(device));
+    return file.open(QIODevice::ReadOnly) && file.readLine().trimmed().toLongLong() == pid;
+}
+
+ScriptedBoard::ScriptedBoard(
+    const QString &program, const QByteArray &script, const QStringList &options)
+{
+    QFile file(m_dir.filePath(u"script"_s));
+    if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
+        return;
+    file.close();
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endWithTheTest(m_process);
+    m_process.start(program,
+        QStringList { u"--quiet"_s, u"--script"_s, file.fileName() } + options
+            + QStringList { u"--record"_s, recordPath() });
+    if (!m_process.waitForStarted())
+        return;
+    // The first line on stdout is the device.
+    QDeadlineTimer deadline(10000);
+    while (!m_process.canReadLine() && !deadline.hasExpired()
+        && m_process.state() == QProcess::Running)
+        m_process.waitForReadyRead(50);
+    m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+}
+
+ScriptedBoard::~ScriptedBoard()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+}
+
+QByteArray ScriptedBoard::received() const
+{
+    QFile file(recordPath());
+    QByteArray bytes;
+    if (!file.open(QIODevice::ReadOnly))
+        return bytes;
+    // Each line is "<ms since time zero> <hex byte>".
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() == 2)
+            bytes += QByteArray::fromHex(fields.at(1));
+    }
+    return bytes;
+}
+
+bool ScriptedBoard::scriptDone()
+{
+    m_process.waitForReadyRead(1);
+    m_output += m_process.readAllStandardOutput();
+    return m_output.contains("done\n");
+}

@@ -59,3 +59,22 @@ tervane_build_targets() {
     shift
     cmake --build "$dir" -j "$TERVANE_JOBS" --target "$@"
 }
+
+# Voluntary context switches (each one a sleep, so a wake-up after it) of each
+# thread of a process so far, one "TID COUNT" line each.
+thread_switches() { # pid
+    local status
+    for status in /proc/"$1"/task/*/status; do
+        awk -v tid="${status//[^0-9]/ }" '/^voluntary_ctxt_switches/ { split(tid, t, " "); print t[2], $2 }' \
+            "$status" 2>/dev/null || true
+    done
+}
+
+# The wake-ups between two thread_switches snapshots: a thread in both counts
+# what it added, a thread born in between counts all of its own. A thread that
+# ended in between (an idle pool thread expires after 30 s) takes its count
+# with it; summing the totals instead would make that a negative figure.
+switches_between() { # "before" "after"
+    awk 'NR == FNR { before[$1] = $2; next } { s += $2 - (($1 in before) ? before[$1] : 0) }
+        END { printf "%d", s }' <(printf '%s\n' "$1") <(printf '%s\n' "$2")
+}

@@ -24,8 +24,8 @@ bool LockedBy(const QString &device, qint64 pid);
 // as --answer). It ends with the test.
 class ScriptedBoard {
 public:
-    ScriptedBoard(const QString &program, const QByteArray &script,
-        const QStringList &options = {});
+    ScriptedBoard(
+        const QString &program, const QByteArray &script, const QStringList &options = {});
     ~ScriptedBoard();
     ScriptedBoard(const ScriptedBoard &) = delete;
     ScriptedBoard &operator=(const ScriptedBoard &) = delete;

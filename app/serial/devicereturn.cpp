@@ -172,10 +172,14 @@ bool DeviceReturn::nameLeadsToAFile() const
 bool DeviceReturn::mayBeTheDevice() const
 {
     const ResolvedDevice device = ResolveDevice(QFile::encodeName(m_name));
+    // A name that leads nowhere (or to what no opening takes) cannot open:
+    // trying would only fail, and every change in /dev/pts or /dev would be
+    // one more failure in the line's trace.
+    if (device.status != ResolvedDevice::Found)
+        return false;
     struct stat info { };
-    if (device.status != ResolvedDevice::Found || ::stat(device.target.constData(), &info) != 0
-        || !S_ISCHR(info.st_mode) || ::major(info.st_rdev) < firstPtyMajor
-        || ::major(info.st_rdev) > lastPtyMajor)
+    if (::stat(device.target.constData(), &info) != 0 || !S_ISCHR(info.st_mode)
+        || ::major(info.st_rdev) < firstPtyMajor || ::major(info.st_rdev) > lastPtyMajor)
         return true;
     QString path = m_name;
     for (int hop = 0; hop < maxLinks; ++hop) {

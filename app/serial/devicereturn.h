@@ -18,7 +18,8 @@ class QFileSystemWatcher;
 // nearest folder above it that is there.
 //
 // Nothing runs while nothing changes: no timer, no polling. A change in a
-// watched folder leads to one attempt once the event loop turns. A device
+// watched folder leads to one attempt once the event loop turns, when the
+// name leads to a device that an opening may take. A device
 // comes back in stages (the node, then its group and mode; a modem manager
 // may hold a new adapter for a few seconds), so an attempt that fails while
 // the name leads to a file is tried again, less and less often, until

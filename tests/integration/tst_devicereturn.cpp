@@ -252,7 +252,7 @@ void tst_DeviceReturn::folderByFolderTheNameIsFollowed()
 {
     // Each folder on the way comes back on its own, with the event loop
     // turning between: each is watched as it comes, and the device itself
-    // (a plain file here) is tried once it is there.
+    // (a plain file here) is tried only once it is there.
     QTemporaryDir dir;
     QDir root(dir.path());
     const QString name = root.filePath(u"serial/by-id/board"_s);
@@ -275,8 +275,8 @@ void tst_DeviceReturn::folderByFolderTheNameIsFollowed()
     QTRY_COMPARE(returned.count(), 1);
     QVERIFY(!deviceReturn.isWaiting());
     QCOMPARE(deviceReturn.watchedFolders(), QStringList());
-    // One attempt for each change: none while nothing changed.
-    QCOMPARE(attempts, 3);
+    // No attempt while the name led nowhere: one, when the device came.
+    QCOMPARE(attempts, 1);
 }
 
 void tst_DeviceReturn::pseudoTerminalCountsOnlyThroughALinkMadeAgain()

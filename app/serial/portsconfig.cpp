@@ -102,7 +102,7 @@ QString readFile(const QString &path, QByteArray *contents)
 QString PortsConfig::defaultPath()
 {
     QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The base directory specification: a relative value is to be ignored.
+    // XDG_CONFIG_HOME counts only as an absolute path; unset, empty or relative, ~/.config.
     if (!home.startsWith(u'/'))
         home = QDir::homePath() + u"/.config"_s;
     return home + u"/tervane/ports.conf"_s;

@@ -106,6 +106,8 @@ void TForm1::waitForReturn()
 {
     const short port = MSComm1->CommPort();
     const QByteArray name = MSComm1->openedName();
+    if (!ReturnCanBeTold(name, MSComm1->openedTarget()))
+        return;
     m_deviceReturn->waitFor(name, MSComm1->openedTarget(), [this, port, name] {
         // Com n may name another device by now; that one is for Connect.
         if (MSComm1->portFinder().assignment(port).device != name)

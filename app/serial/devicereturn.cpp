@@ -73,6 +73,12 @@ QString linkTarget(const QString &path)
 
 } // namespace
 
+bool ReturnCanBeTold(const QByteArray &name, const QByteArray &target)
+{
+    const QString device = QFile::decodeName(target);
+    return !device.startsWith(u"/dev/pts/") || absoluteName(QFile::decodeName(name)) != device;
+}
+
 DeviceReturn::DeviceReturn(QObject *owner)
     : QObject(owner)
     , m_watcher(new QFileSystemWatcher(this))

@@ -1,5 +1,6 @@
 #include "app/serial/serialcontrol.h"
 
+#include "app/serial/devicereturn.h"
 #include "app/serial/linesettings.h"
 #include "app/serial/portdevice.h"
 #include "app/serial/serialfailures.h"
@@ -288,7 +289,7 @@ void TMSComm::closeAsGone()
         const QScopedValueRollback<bool> closing(m_closing, true);
         m_port.close();
     }
-    m_pendingFailure = SerialFailures::Gone(label);
+    m_pendingFailure = SerialFailures::Gone(label, ReturnCanBeTold(m_deviceName, m_deviceTarget));
     m_trace.gone(label);
     Q_EMIT deviceGone();
     Q_EMIT inputWaiting();

@@ -100,8 +100,11 @@ QString Overflow(const QString &label, qsizetype waiting)
                label, QString::number(waiting), QString::number(BoardLine::PollInterval));
 }
 
-QString Gone(const QString &label)
+QString Gone(const QString &label, bool waitedFor)
 {
+    if (!waitedFor)
+        return u"%1 is gone: the device was removed or closed; connect again when it is back"_s.arg(
+            label);
     return u"%1 is gone: the device was removed or closed; the panel connects again when it is "
            u"back"_s.arg(label);
 }

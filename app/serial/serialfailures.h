@@ -36,7 +36,9 @@ QString ModemLineNotSet(const QString &label, const QString &line, const QString
 
 // While open.
 QString Overflow(const QString &label, qsizetype waiting);
-QString Gone(const QString &label);
+// waitedFor: whether the panel waits for the device to be back and opens it
+// again by itself.
+QString Gone(const QString &label, bool waitedFor);
 QString NotOpen();
 QString NotAByte(QChar character);
 QString NotQueued(const QString &label, const QString &reason);

@@ -279,7 +279,7 @@ void tst_Connection::vanishedDeviceShowsDisconnectedAtOnce()
 
     // One report at the next tick, none after it.
     const QString gone = u"Com1 ("_s + path
-        + u") is gone: the device was removed or closed; the panel connects again when it is back."_s;
+        + u") is gone: the device was removed or closed; connect again when it is back."_s;
     QTRY_COMPARE(watcher.count(), 1);
     QCOMPARE(watcher.boxes().at(0).icon, QMessageBox::Critical);
     QCOMPARE(watcher.texts(), QStringList { gone });

@@ -177,6 +177,9 @@ private Q_SLOTS:
     void firstOpensThatFailAreTriedAgainQuietly();
     void operatorEndsTheWait_data();
     void operatorEndsTheWait();
+    void returnCanBeTold_data();
+    void returnCanBeTold();
+    void bareTerminalIsNotWaitedFor();
 
 private:
     // Connects the window on Com1 to the board, whose device then vanishes:
@@ -462,6 +465,59 @@ void tst_DeviceReturn::operatorEndsTheWait()
     QCOMPARE(form->Statelbl->FontColor(), clRed);
     QCOMPARE(form->ComSetRadio->ItemIndex(), selected);
     QCOMPARE(watcher.count(), 1 + int(laterBoxes.size()));
+}
+
+void tst_DeviceReturn::returnCanBeTold_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<bool>("canBeTold");
+    QTest::newRow("a pseudo-terminal by its path") << "/dev/pts/3"_ba
+                                                   << "/dev/pts/3"_ba << false;
+    QTest::newRow("a pseudo-terminal by its bare name") << "pts/3"_ba
+                                                        << "/dev/pts/3"_ba << false;
+    QTest::newRow("a pseudo-terminal by an unclean path") << "/dev//pts/./3"_ba
+                                                          << "/dev/pts/3"_ba << false;
+    QTest::newRow("a pseudo-terminal behind a link") << "/tmp/tervane-com1"_ba
+                                                     << "/dev/pts/3"_ba << true;
+    QTest::newRow("an adapter by its path") << "/dev/ttyUSB0"_ba
+                                            << "/dev/ttyUSB0"_ba << true;
+    QTest::newRow("an adapter by its stable name")
+        << "/dev/serial/by-id/usb-FTDI_board-if00-port0"_ba
+        << "/dev/ttyUSB0"_ba << true;
+}
+
+void tst_DeviceReturn::returnCanBeTold()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, target);
+    QFETCH(bool, canBeTold);
+    QCOMPARE(ReturnCanBeTold(name, target), canBeTold);
+}
+
+void tst_DeviceReturn::bareTerminalIsNotWaitedFor()
+{
+    // Its number goes to the next program that opens a pseudo-terminal: the
+    // report does not promise a return, and nothing is watched for one.
+    auto board = std::make_unique<PtyBoard>();
+    const QString path = board->path();
+    qputenv("TERVANE_COM1", QFile::encodeName(path));
+    MessageBoxWatcher watcher;
+    TForm1 form;
+    form.show();
+    select(form, 1);
+    QTest::mouseClick(form.Connectbtn, Qt::LeftButton);
+    QVERIFY2(form.MSComm1->PortOpen(), qPrintable(watcher.texts().join(u'\n')));
+    board->vanish();
+    QTRY_VERIFY(watcher.count() == 1 && !watcher.isOpen());
+    QCOMPARE(watcher.texts(),
+        QStringList { u"Com1 (%1) is gone: the device was removed or closed; connect again when "
+                      u"it is back."_s.arg(path) });
+    QCOMPARE(form.Statelbl->Caption(), u"Disconnected"_s);
+    auto *deviceReturn = form.findChild<DeviceReturn *>();
+    QVERIFY(deviceReturn);
+    QVERIFY(!deviceReturn->isWaiting());
+    QCOMPARE(deviceReturn->watchedFolders(), QStringList());
 }
 
 int main(int argc, char **argv)

@@ -225,8 +225,8 @@ void tst_LineTraceWindow::lines_data()
     QTest::newRow("the device vanishes")
         << QStringList { u"vanish"_s, u"tick"_s }
         << QStringList { u"gone Com1 (<device>) at N ms: the device vanished; the port is closed"_s,
-               u"failure: Com1 (<device>) is gone: the device was removed or closed; the panel "
-               "connects again when it is back"_s };
+               u"failure: Com1 (<device>) is gone: the device was removed or closed; connect "
+               "again when it is back"_s };
 }
 
 void tst_LineTraceWindow::lines()

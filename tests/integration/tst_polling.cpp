@@ -608,8 +608,8 @@ void tst_Polling::vanishedDeviceReportedOnceAndPanelStaysUsable()
     QCOMPARE(form->Timer1->Interval(), 10);
     QCOMPARE(watcher.boxes().at(0).icon, QMessageBox::Critical);
     QCOMPARE(watcher.boxes().at(0).text,
-        u"Com1 (%1) is gone: the device was removed or closed; the panel connects again when "
-        u"it is back."_s.arg(path));
+        u"Com1 (%1) is gone: the device was removed or closed; connect again when it is "
+        u"back."_s.arg(path));
     QCOMPARE(form->Statelbl->Caption(), u"Disconnected"_s);
     QCOMPARE(form->Statelbl->FontColor(), clRed);
     // Many ticks later there is still only the one report.

@@ -436,8 +436,8 @@ void tst_SerialControl::vanishedDeviceIsClosedAndReportedOnce()
     QTRY_VERIFY_WITH_TIMEOUT(!serial.PortOpen(), 2000);
     QCOMPARE(gone.count(), 1);
     QCOMPARE(failureOf([&] { serial.InBufferCount(); }),
-        u"Com1 (%1) is gone: the device was removed or closed; the panel connects again when "
-        u"it is back"_s.arg(path));
+        u"Com1 (%1) is gone: the device was removed or closed; connect again when it is "
+        u"back"_s.arg(path));
     // Reported once: afterwards the port simply counts as closed.
     QCOMPARE(failureOf([&] { serial.InBufferCount(); }), QString());
     QCOMPARE(serial.InBufferCount(), short(0));

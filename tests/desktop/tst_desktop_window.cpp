@@ -15,8 +15,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString title = u"Tervane Control"_s;
-// The stored layout's place of the window's client area.
-constexpr QPoint place(323, 113);
 
 // "Disconnected" in red at the start; the port's name in lime once
 // connected, which is wider.
@@ -114,7 +112,7 @@ void tst_DesktopWindow::checkWindowShownAsThisDesktopShowsIt()
     QFETCH(bool, placeHonoured);
     QTRY_COMPARE(m_session->shownWindowGeometry(pid(), title).size(), outsideSize);
     if (placeHonoured)
-        QTRY_COMPARE(m_session->shownWindowGeometry(pid(), title).topLeft(), place);
+        QTRY_COMPARE(m_session->shownWindowGeometry(pid(), title).topLeft(), panelPlace);
 }
 
 void tst_DesktopWindow::windowShowsItsClientAreaAndExitEndsWithZero_data()

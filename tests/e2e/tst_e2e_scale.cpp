@@ -107,12 +107,11 @@ void tst_E2eScale::scaledPanel()
     m_panel = std::make_unique<PanelProcess>(*m_session);
     QVERIFY(m_panel->launch(environment));
 
-    // The frame's place, 323, 113 at scale 1, and the client size follow
-    // the scale (there is no window manager, so the frame
-    // is the client window).
+    // The frame's place and the client size follow the scale (there is no
+    // window manager, so the frame is the client window).
     const quint32 window = m_session->waitForWindow(title);
     QVERIFY2(window != 0, "the panel's window did not appear");
-    const QRect expected(scaled(QPoint(323, 113), scale),
+    const QRect expected(scaled(panelPlace, scale),
         QSize(scaled(panelClientSize.width(), scale), scaled(panelClientSize.height(), scale)));
     QTRY_COMPARE(m_session->windowGeometry(window), expected);
 

@@ -337,7 +337,7 @@ int main(int argc, char **argv)
         QWidget window;
         window.setWindowTitle(QString::fromLocal8Bit(argv[2]));
         window.resize(panelClientSize);
-        window.move(323, 113);
+        window.move(panelPlace);
         window.show();
         return application.exec();
     }

@@ -4,10 +4,13 @@
 #include <QRect>
 #include <QSize>
 
-// Where the panel window's controls lie: client coordinates at scale 1, the
-// middle of each control for clicks, the whole control for looking at it.
+// The panel window's size and place, and where its controls lie: client
+// coordinates at scale 1, the middle of each control for clicks, the whole
+// control for looking at it.
 
 constexpr QSize panelClientSize(523, 309);
+// Where the stored layout puts the client area on the screen.
+constexpr QPoint panelPlace(323, 113);
 
 // The port choice's items: 0 is None, 1 to 4 are Com1 to Com4.
 constexpr QPoint portRadio(int item)

@@ -1,3 +1,4 @@
+#include "panelcontrols.h"
 #include "panelprocess.h"
 #include "pixelcount.h"
 #include "ptyboard.h"
@@ -14,18 +15,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString title = u"Tervane Control"_s;
-const QSize clientSize(523, 309);
-// The stored layout's place of the window's client area.
-constexpr QPoint place(323, 113);
 
-// Client coordinates of the controls the tests press and look at.
-constexpr QPoint com1Radio(8 + 63 + 10, 8 + 21);
-constexpr QPoint connectButton(352 + 24, 8 + 16);
-constexpr QPoint exitButton(480 + 12, 8 + 16);
 // "Disconnected" in red at the start; the port's name in lime once
 // connected, which is wider.
-const QRect statusText(64, 288, 78, 13);
-const QRect connectedStatusText(64, 288, 120, 13);
+constexpr QRect disconnectedStatusText = statusText(78);
+constexpr QRect connectedStatusText = statusText(120);
 
 } // namespace
 
@@ -92,7 +86,7 @@ void tst_DesktopWindow::addThisDesktopsRow() const
     QTest::addColumn<bool>("placeHonoured");
     if (m_desktop == u"x11") {
         // No window manager: the window is the client area, at its place.
-        QTest::newRow("x11, no window manager") << clientSize << true;
+        QTest::newRow("x11, no window manager") << panelClientSize << true;
     } else {
         // The client area in the panel's own 4-pixel frame with a 19-pixel
         // caption bar; the compositor places the window.
@@ -118,7 +112,7 @@ void tst_DesktopWindow::checkWindowShownAsThisDesktopShowsIt()
     QFETCH(bool, placeHonoured);
     QTRY_COMPARE(m_session->shownWindowGeometry(pid(), title).size(), outsideSize);
     if (placeHonoured)
-        QTRY_COMPARE(m_session->shownWindowGeometry(pid(), title).topLeft(), place);
+        QTRY_COMPARE(m_session->shownWindowGeometry(pid(), title).topLeft(), panelPlace);
 }
 
 void tst_DesktopWindow::windowShowsItsClientAreaAndExitEndsWithZero_data()
@@ -135,8 +129,8 @@ void tst_DesktopWindow::windowShowsItsClientAreaAndExitEndsWithZero()
 
     // The red status text sits at its place in the client area.
     const QImage shot = m_session->clientAreaShot(pid(), title);
-    QCOMPARE(shot.size(), clientSize);
-    QVERIFY2(countPixels(shot, statusText, qRgb(255, 0, 0)) > 10, "no red status text");
+    QCOMPARE(shot.size(), panelClientSize);
+    QVERIFY2(countPixels(shot, disconnectedStatusText, qRgb(255, 0, 0)) > 10, "no red status text");
 
     m_session->clickAt(pid(), title, exitButton);
     QVERIFY2(m_panel->waitForFinished(15000), "the Exit button did not end the panel");
@@ -181,7 +175,7 @@ void tst_DesktopWindow::qtOptionsOnTheCommandLineChangeNothing()
     m_session->movePointerOff(pid(), title);
     QImage plain;
     QTRY_VERIFY_WITH_TIMEOUT(!(plain = m_session->clientAreaShot(pid(), title)).isNull()
-            && countPixels(plain, statusText, qRgb(255, 0, 0)) > 10,
+            && countPixels(plain, disconnectedStatusText, qRgb(255, 0, 0)) > 10,
         10000);
     m_session->clickAt(pid(), title, exitButton);
     QVERIFY(m_panel->waitForFinished(15000));

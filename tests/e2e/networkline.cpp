@@ -122,13 +122,7 @@ Ser2netServer::Ser2netServer(const QString &device)
 
 Ser2netServer::~Ser2netServer()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
+    stopChild(m_process);
 }
 
 QString Ser2netServer::log()
@@ -175,15 +169,9 @@ bool SocatLink::start()
 
 void SocatLink::stop()
 {
-    if (!isRunning())
-        return;
     // On SIGTERM socat closes the terminal, so its far side hangs up, and
     // removes the link.
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
+    stopChild(m_process);
 }
 
 QString SocatLink::target() const

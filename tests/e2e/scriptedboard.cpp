@@ -15,6 +15,26 @@ void endWithTheTest(QProcess &process)
     process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
+void stopChild(QProcess &process, int graceMs)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(graceMs)) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
+QString readLineOf(QProcess &process, int waitMs)
+{
+    QDeadlineTimer deadline(waitMs);
+    while (
+        !process.canReadLine() && !deadline.hasExpired() && process.state() != QProcess::NotRunning)
+        process.waitForReadyRead(50);
+    return QString::fromLocal8Bit(process.readLine()).trimmed();
+}
+
 QString LockFileOf(const QString &device)
 {
     QString name = device.mid(5);
@@ -47,22 +67,12 @@ ScriptedBoard::ScriptedBoard(
     if (!m_process.waitForStarted())
         return;
     // The first line on stdout is the device.
-    QDeadlineTimer deadline(10000);
-    while (!m_process.canReadLine() && !deadline.hasExpired()
-        && m_process.state() == QProcess::Running)
-        m_process.waitForReadyRead(50);
-    m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    m_device = readLineOf(m_process, 10000);
 }
 
 ScriptedBoard::~ScriptedBoard()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
+    stopChild(m_process);
 }
 
 QByteArray ScriptedBoard::received() const

@@ -10,6 +10,14 @@
 // process dies (a crash, a ctest time-out) instead of outliving it.
 void endWithTheTest(QProcess &process);
 
+// Ends a child that still runs: SIGTERM, and SIGKILL when it has not ended
+// within graceMs.
+void stopChild(QProcess &process, int graceMs = 5000);
+
+// The next whole line the child writes on stdout, trimmed; empty when none
+// comes within waitMs or the child ends first.
+QString readLineOf(QProcess &process, int waitMs);
+
 // The lock file QSerialPort keeps beside a device it has open, named after
 // the path: /dev/pts/3 gives LCK..pts_3.
 QString LockFileOf(const QString &device);

@@ -1,3 +1,4 @@
+#include "panelcontrols.h"
 #include "panelprocess.h"
 #include "pixelcount.h"
 #include "scriptedboard.h"
@@ -19,31 +20,8 @@ namespace {
 const QString title = u"Tervane Control"_s;
 const QString noticeTitle = u"tervane-panel"_s;
 
-// Client coordinates of the controls the tests press: the middle of each.
-constexpr QPoint com1Radio(8 + 63 + 10, 8 + 21);
-constexpr QPoint com2Radio(8 + 2 * 63 + 10, 8 + 21);
-constexpr QPoint connectButton(352 + 24, 8 + 16);
-constexpr QPoint disconnectButton(408 + 24, 8 + 16);
-constexpr QPoint exitButton(480 + 12, 8 + 16);
-constexpr int relayColumns[] = { 96, 176, 256, 336 };
-constexpr int ledLefts[] = { 120, 200, 280, 360 };
-
-QPoint relayOnButton(int relay)
-{
-    return QPoint(relayColumns[relay] + 11, 128 + 11);
-}
-
-QPoint relayOffButton(int relay)
-{
-    return QPoint(relayColumns[relay] + 32 + 11, 128 + 11);
-}
-
 // Room for "Connected: Com1" and "RelayN Off", which grow to the right.
-const QRect statusText(64, 288, 130, 13);
-QRect relayLabel(int relay)
-{
-    return QRect(relayColumns[relay], 104, 70, 13);
-}
+constexpr QRect statusArea = statusText(130);
 // The temperature label and the room to its right that a longer text takes.
 const QRect temperatureArea(192, 64, 160, 26);
 
@@ -60,7 +38,7 @@ constexpr int waitMs = 10000;
 // The colour of an LED's body at its centre.
 QRgb ledCentre(const QImage &image, int led)
 {
-    return image.pixel(ledLefts[led] + 7, 200 + 7);
+    return image.pixel(ledArea(led).center());
 }
 
 // How wide the blue text in the area is, from its first column with a blue
@@ -110,7 +88,7 @@ private Q_SLOTS:
 private:
     void startPanel(const QStringList &devices);
     QImage shot() const { return m_session->screenshot(m_window); }
-    bool statusShows(QRgb colour) const { return countPixels(shot(), statusText, colour) > 10; }
+    bool statusShows(QRgb colour) const { return countPixels(shot(), statusArea, colour) > 10; }
 
     std::unique_ptr<XSession> m_session;
     std::unique_ptr<PanelProcess> m_panel;
@@ -214,7 +192,7 @@ void tst_E2eBoard::relayButtonsSendTheirCommandsInPressOrder()
     QVERIFY(LockedBy(board.device(), m_pid));
     QCOMPARE(board.received(), QByteArray());
 
-    for (int relay = 0; relay < 4; ++relay) {
+    for (int relay = 1; relay <= 4; ++relay) {
         m_session->click(m_window, relayOnButton(relay));
         m_session->click(m_window, relayOffButton(relay));
     }
@@ -276,7 +254,7 @@ void tst_E2eBoard::reportsTurnLabelsLedsAndTemperature()
     QImage image = shot();
     const int plainWidth = blueTextWidth(image, temperatureArea);
     QVERIFY2(plainWidth > 20, "no blue \"Temp:\"");
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 1; i <= 4; ++i) {
         QVERIFY(countPixels(image, relayLabel(i), red) > 10);
         QCOMPARE(ledCentre(image, i), maroon);
     }
@@ -286,7 +264,7 @@ void tst_E2eBoard::reportsTurnLabelsLedsAndTemperature()
     QVERIFY2(waitFor([&] { return turnOn.scriptDone(); }, waitMs, pollMs),
         "the board did not play its script");
     const auto allOn = [&](const QImage &image) {
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 1; i <= 4; ++i) {
             if (countPixels(image, relayLabel(i), lime) <= 10
                 || countPixels(image, relayLabel(i), red) != 0 || ledCentre(image, i) != red)
                 return false;
@@ -294,7 +272,7 @@ void tst_E2eBoard::reportsTurnLabelsLedsAndTemperature()
         return blueTextWidth(image, temperatureArea) > plainWidth;
     };
     waitFor([&] { return allOn(image = shot()); }, waitMs, pollMs);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 1; i <= 4; ++i) {
         QVERIFY2(countPixels(image, relayLabel(i), lime) > 10, "a relay label is not lime");
         QCOMPARE(countPixels(image, relayLabel(i), red), 0);
         QCOMPARE(ledCentre(image, i), red);
@@ -308,7 +286,7 @@ void tst_E2eBoard::reportsTurnLabelsLedsAndTemperature()
     QVERIFY2(waitFor([&] { return turnOff.scriptDone(); }, waitMs, pollMs),
         "the board did not play its script");
     const auto allOff = [&](const QImage &image) {
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 1; i <= 4; ++i) {
             if (countPixels(image, relayLabel(i), red) <= 10
                 || countPixels(image, relayLabel(i), lime) != 0 || ledCentre(image, i) != maroon)
                 return false;
@@ -316,7 +294,7 @@ void tst_E2eBoard::reportsTurnLabelsLedsAndTemperature()
         return blueTextWidth(image, temperatureArea) > width25;
     };
     waitFor([&] { return allOff(image = shot()); }, waitMs, pollMs);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 1; i <= 4; ++i) {
         QVERIFY2(countPixels(image, relayLabel(i), red) > 10, "a relay label is not red");
         QCOMPARE(countPixels(image, relayLabel(i), lime), 0);
         QCOMPARE(ledCentre(image, i), maroon);

@@ -1,3 +1,4 @@
+#include "panelcontrols.h"
 #include "panelprocess.h"
 #include "ptyboard.h"
 #include "waitfor.h"
@@ -265,9 +266,8 @@ void tst_E2eBus::switchRelaySendsWhatItsButtonSends()
     // One byte, and nothing after it.
     QCOMPARE(m_board->received(1, 200), QByteArray());
 
-    // The button itself sends the same: the middle of relay r's On button
-    // is at (96 + 80 (r - 1) + 11, 139), its Off button 32 further right.
-    const QPoint button(96 + 80 * int(relay - 1) + (on ? 0 : 32) + 11, 128 + 11);
+    // The button itself sends the same.
+    const QPoint button = on ? relayOnButton(int(relay)) : relayOffButton(int(relay));
     m_session->clickAt(m_panel->processId(), title, button);
     QCOMPARE(m_board->received(sent.size(), waitMs), sent);
     // The relay changes only when the board reports it.

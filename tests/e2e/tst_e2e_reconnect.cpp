@@ -1,10 +1,10 @@
+#include "panelcontrols.h"
 #include "pixelcount.h"
 #include "scriptedboard.h"
 #include "waitfor.h"
 #include "xsession.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -20,15 +20,8 @@ namespace {
 const QString title = u"Tervane Control"_s;
 const QString boxTitle = u"tervane-panel"_s;
 
-// Client coordinates of the controls the tests press: the middle of each.
-constexpr QPoint com1Radio(8 + 63 + 10, 8 + 21);
-constexpr QPoint com2Radio(8 + 2 * 63 + 10, 8 + 21);
-constexpr QPoint connectButton(352 + 24, 8 + 16);
-constexpr QPoint disconnectButton(408 + 24, 8 + 16);
-constexpr QPoint relay1OnButton(96 + 11, 128 + 11);
-
-const QRect statusText(64, 288, 130, 13);
-const QRect relay1Label(96, 104, 70, 13);
+// Room for "Connected: Com1".
+constexpr QRect statusArea = statusText(130);
 
 constexpr QRgb red = qRgb(255, 0, 0);
 constexpr QRgb lime = qRgb(0, 255, 0);
@@ -47,18 +40,9 @@ public:
         m_process.start(QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH),
             { u"--quiet"_s, u"--link"_s, link(), u"--input-interval"_s, u"0"_s,
                 u"--unreadable-for"_s, QString::number(unreadableMs) });
-        m_device = readLine();
+        m_device = readLineOf(m_process, waitMs);
     }
-    ~VanishingBoard()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
+    ~VanishingBoard() { stopChild(m_process); }
     VanishingBoard(const VanishingBoard &) = delete;
     VanishingBoard &operator=(const VanishingBoard &) = delete;
 
@@ -68,12 +52,12 @@ public:
     bool vanish()
     {
         ::kill(pid_t(m_process.processId()), SIGUSR1);
-        return readLine() == u"vanished";
+        return readLineOf(m_process, waitMs) == u"vanished";
     }
     bool comeBack()
     {
         ::kill(pid_t(m_process.processId()), SIGUSR2);
-        const QString line = readLine();
+        const QString line = readLineOf(m_process, waitMs);
         if (!line.startsWith(u"returned "))
             return false;
         m_device = line.mid(9);
@@ -81,15 +65,6 @@ public:
     }
 
 private:
-    QString readLine()
-    {
-        QDeadlineTimer deadline(waitMs);
-        while (!m_process.canReadLine() && !deadline.hasExpired()
-            && m_process.state() != QProcess::NotRunning)
-            m_process.waitForReadyRead(50);
-        return QString::fromLocal8Bit(m_process.readLine()).trimmed();
-    }
-
     QTemporaryDir m_dir;
     QProcess m_process;
     QString m_device;
@@ -112,7 +87,7 @@ private:
     void startPanel(const VanishingBoard &board);
     void connectAndVanish(VanishingBoard &board);
     QImage shot() const { return m_session->screenshot(m_window); }
-    bool statusShows(QRgb colour) const { return countPixels(shot(), statusText, colour) > 10; }
+    bool statusShows(QRgb colour) const { return countPixels(shot(), statusArea, colour) > 10; }
     int boxesShown() const { return int(m_session->visibleWindows(boxTitle).size()); }
 
     std::unique_ptr<XSession> m_session;
@@ -207,10 +182,10 @@ void tst_E2eReconnect::vanishedBoardIsConnectedAgainByItself()
     QVERIFY2(waitFor([this] { return boxesShown() == 0; }, waitMs, pollMs), "the report stayed");
 
     // The board answers on the new device, and its report shows.
-    QVERIFY(countPixels(shot(), relay1Label, red) > 10);
-    m_session->click(m_window, relay1OnButton);
+    QVERIFY(countPixels(shot(), relayLabel(1), red) > 10);
+    m_session->click(m_window, relayOnButton(1));
     QVERIFY2(
-        waitFor([this] { return countPixels(shot(), relay1Label, lime) > 10; }, waitMs, pollMs),
+        waitFor([this] { return countPixels(shot(), relayLabel(1), lime) > 10; }, waitMs, pollMs),
         "no relay report after the return");
     QCOMPARE(boxesShown(), 0);
     QVERIFY(statusShows(lime));

@@ -1,5 +1,6 @@
 #include "accessibilitysession.h"
 #include "networkline.h"
+#include "panelcontrols.h"
 #include "panelprocess.h"
 #include "paneltree.h"
 #include "scriptedboard.h"
@@ -21,21 +22,6 @@ namespace {
 
 const QString title = u"Tervane Control"_s;
 const QString noticeTitle = u"tervane-panel"_s;
-
-// Client coordinates of the controls the test presses: the middle of each.
-constexpr QPoint com1Radio(8 + 63 + 10, 8 + 21);
-constexpr QPoint connectButton(352 + 24, 8 + 16);
-constexpr int relayColumns[] = { 96, 176, 256, 336 };
-
-QPoint relayOnButton(int relay)
-{
-    return QPoint(relayColumns[relay - 1] + 11, 128 + 11);
-}
-
-QPoint relayOffButton(int relay)
-{
-    return QPoint(relayColumns[relay - 1] + 32 + 11, 128 + 11);
-}
 
 constexpr int pollMs = 30;
 constexpr int waitMs = 10000;

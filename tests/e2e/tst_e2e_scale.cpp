@@ -1,3 +1,4 @@
+#include "panelcontrols.h"
 #include "panelprocess.h"
 #include "pixelcount.h"
 #include "ptyboard.h"
@@ -17,12 +18,8 @@ namespace {
 
 const QString title = u"Tervane Control"_s;
 
-// Client coordinates at scale 1.
-constexpr QPoint com1Radio(8 + 63 + 10, 8 + 21);
-constexpr QPoint connectButton(352 + 24, 8 + 16);
-const QRect statusText(64, 288, 130, 13);
-constexpr QPoint led1(120, 200);
-constexpr int ledSide = 15;
+// Room for "Connected: Com1".
+constexpr QRect statusArea = statusText(130);
 
 constexpr QRgb red = qRgb(255, 0, 0);
 constexpr QRgb lime = qRgb(0, 255, 0);
@@ -110,29 +107,28 @@ void tst_E2eScale::scaledPanel()
     m_panel = std::make_unique<PanelProcess>(*m_session);
     QVERIFY(m_panel->launch(environment));
 
-    // The frame's place and the client size, 323, 113 and 523 x 309 at
-    // scale 1, follow the scale (there is no window manager, so the frame
-    // is the client window).
+    // The frame's place and the client size follow the scale (there is no
+    // window manager, so the frame is the client window).
     const quint32 window = m_session->waitForWindow(title);
     QVERIFY2(window != 0, "the panel's window did not appear");
-    const QRect expected(
-        scaled(QPoint(323, 113), scale), QSize(scaled(523, scale), scaled(309, scale)));
+    const QRect expected(scaled(panelPlace, scale),
+        QSize(scaled(panelClientSize.width(), scale), scaled(panelClientSize.height(), scale)));
     QTRY_COMPARE(m_session->windowGeometry(window), expected);
 
     // Connect at the scaled places of the controls.
     m_session->click(window, scaled(com1Radio, scale));
     m_session->click(window, scaled(connectButton, scale));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_board->lockFilePath()), 10000);
-    const QRect status(scaled(statusText.topLeft(), scale),
-        QSize(scaled(statusText.width(), scale), scaled(statusText.height(), scale)));
+    const QRect status(scaled(statusArea.topLeft(), scale),
+        QSize(scaled(statusArea.width(), scale), scaled(statusArea.height(), scale)));
     QTRY_VERIFY_WITH_TIMEOUT(countPixels(m_session->screenshot(window), status, lime) > 10, 10000);
 
     // Input 1 on: the first LED lights. Its outline is one device pixel on
     // each side of its middle row and column, with the lamp's red beside it
     // and the window's face outside it.
     m_board->send("A");
-    const QPoint origin = scaled(led1, scale);
-    const int side = scaled(ledSide, scale);
+    const QPoint origin = scaled(ledArea(1).topLeft(), scale);
+    const int side = scaled(ledArea(1).width(), scale);
     const QPoint centre = origin + QPoint(side / 2, side / 2);
     QImage shot;
     QTRY_VERIFY_WITH_TIMEOUT(

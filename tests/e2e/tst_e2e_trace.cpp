@@ -1,3 +1,4 @@
+#include "panelcontrols.h"
 #include "panelprocess.h"
 #include "pixelcount.h"
 #include "ptyboard.h"
@@ -12,13 +13,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString title = u"Tervane Control"_s;
-
-// Client coordinates of the controls the test presses: the middle of each.
-constexpr QPoint com1Radio(8 + 63 + 10, 8 + 21);
-constexpr QPoint connectButton(352 + 24, 8 + 16);
-constexpr QPoint exitButton(480 + 12, 8 + 16);
-constexpr QPoint relay2OnButton(176 + 11, 128 + 11);
-const QRect relay3Label(256, 104, 70, 13);
 
 constexpr QRgb lime = qRgb(0, 255, 0);
 
@@ -77,11 +71,11 @@ void tst_E2eTrace::linesOnStandardError()
 
     session.click(window, com1Radio);
     session.click(window, connectButton);
-    session.click(window, relay2OnButton);
+    session.click(window, relayOnButton(2));
     QCOMPARE(board.received(1, waitMs), QByteArray("2"));
     board.send("3");
     QVERIFY2(
-        waitFor([&] { return countPixels(session.screenshot(window), relay3Label, lime) > 10; },
+        waitFor([&] { return countPixels(session.screenshot(window), relayLabel(3), lime) > 10; },
             waitMs, pollMs),
         "Relay3 did not turn lime");
     session.click(window, exitButton);

@@ -1,3 +1,4 @@
+#include "panelcontrols.h"
 #include "panelprocess.h"
 #include "pixelcount.h"
 #include "ptyboard.h"
@@ -25,12 +26,6 @@ namespace {
 const QString title = u"Tervane Control"_s;
 const QString noticeTitle = u"tervane-panel"_s;
 constexpr char plainWindowOption[] = "--plain-window";
-
-// Client coordinates of the controls the tests press: the middle of each.
-constexpr QPoint noneRadio(8 + 10, 8 + 21);
-constexpr QPoint com1Radio(8 + 63 + 10, 8 + 21);
-constexpr QPoint connectButton(352 + 24, 8 + 16);
-const QRect relay1Label(96, 104, 70, 13);
 
 constexpr QRgb lime = qRgb(0, 255, 0);
 constexpr int waitMs = 30000;
@@ -257,7 +252,7 @@ void tst_E2eWindowManagers::minimisedPanelKeepsPolling()
     connectCom1();
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(countPixels(m_session->screenshot(m_window), relay1Label, lime), 0);
+    QCOMPARE(countPixels(m_session->screenshot(m_window), relayLabel(1), lime), 0);
 
     m_session->run(u"xdotool"_s, { u"windowminimize"_s, u"--sync"_s, QString::number(m_window) });
     const auto minimised = [this] {
@@ -277,10 +272,11 @@ void tst_E2eWindowManagers::minimisedPanelKeepsPolling()
     QVERIFY2(waitFor([this] { return !m_session->visibleWindows(title).isEmpty(); }, waitMs),
         "the window was not restored");
     QVERIFY(!minimised());
-    QVERIFY2(
-        waitFor(
-            [this] { return countPixels(m_session->screenshot(m_window), relay1Label, lime) > 10; },
-            waitMs),
+    QVERIFY2(waitFor(
+                 [this] {
+                     return countPixels(m_session->screenshot(m_window), relayLabel(1), lime) > 10;
+                 },
+                 waitMs),
         "the report read while minimised does not show");
 }
 
@@ -289,7 +285,7 @@ void tst_E2eWindowManagers::movedAndResizedByTheManager()
     if (!startPanelUnderManager())
         return;
     const QRect before = m_session->windowGeometry(m_window);
-    QCOMPARE(before.size(), QSize(523, 309));
+    QCOMPARE(before.size(), panelClientSize);
     const QImage fullSize = m_session->screenshot(m_window);
 
     // Dragged by the caption bar, well away from any button.
@@ -340,8 +336,8 @@ int main(int argc, char **argv)
         QApplication application(argc, argv);
         QWidget window;
         window.setWindowTitle(QString::fromLocal8Bit(argv[2]));
-        window.resize(523, 309);
-        window.move(323, 113);
+        window.resize(panelClientSize);
+        window.move(panelPlace);
         window.show();
         return application.exec();
     }

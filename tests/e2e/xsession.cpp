@@ -1,5 +1,7 @@
 #include "xsession.h"
 
+#include "scriptedboard.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -106,11 +108,7 @@ void XSession::stopServer()
     }
     if (!m_server)
         return;
-    m_server->terminate();
-    if (!m_server->waitForFinished(3000)) {
-        m_server->kill();
-        m_server->waitForFinished();
-    }
+    stopChild(*m_server, 3000);
     m_server.reset();
 }
 
@@ -136,26 +134,12 @@ bool XSession::setRootProperty(const char *name, const QByteArray &value) const
     return readBack;
 }
 
-namespace {
-
-void stopProcess(QProcess *process)
-{
-    if (!process || process->state() == QProcess::NotRunning)
-        return;
-    process->terminate();
-    if (!process->waitForFinished(5000)) {
-        process->kill();
-        process->waitForFinished();
-    }
-}
-
-} // namespace
-
 XSession::~XSession()
 {
     // The window manager first, so that it never sees its server go (KWin
     // would restart itself then, on whatever server takes the number next).
-    stopProcess(m_windowManager.get());
+    if (m_windowManager)
+        stopChild(*m_windowManager);
     endEverythingStartedInTheSession();
     stopServer();
     QDir(m_runtimeDir).removeRecursively();

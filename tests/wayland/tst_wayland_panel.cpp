@@ -1,3 +1,4 @@
+#include "panelcontrols.h"
 #include "panelprocess.h"
 #include "pixelcount.h"
 #include "ptyboard.h"
@@ -17,16 +18,14 @@ namespace {
 const QString title = u"Tervane Control"_s;
 // The application title, which captions the notices and error reports.
 const QString applicationTitle = u"tervane-panel"_s;
-const QSize clientSize(523, 309);
+// Room for "Connected: Com1".
+constexpr QRect connectedStatusText = statusText(120);
 
-// Client coordinates of the controls the tests press and look at.
-constexpr QPoint com1Radio(8 + 63 + 10, 8 + 21);
-constexpr QPoint connectButton(352 + 24, 8 + 16);
-constexpr QPoint exitButton(480 + 12, 8 + 16);
-constexpr QPoint relay2OnButton(176 + 11, 128 + 11);
-const QRect statusText(64, 288, 120, 13);
-const QRect led1(120, 200, 15, 15);
-const QRect led2(200, 200, 15, 15);
+// A client rectangle in the device pixels of that scale.
+QRect scaled(const QRect &rect, int scale)
+{
+    return QRect(rect.topLeft() * scale, rect.size() * scale);
+}
 
 } // namespace
 
@@ -99,8 +98,8 @@ QPoint tst_WaylandPanel::global(QPoint client) const
 {
     // The window's geometry holds the client-side decoration: the caption
     // bar above the client area and an even frame on the other three sides.
-    const int side = (m_window.geometry.width() - clientSize.width()) / 2;
-    const int top = m_window.geometry.height() - clientSize.height() - side;
+    const int side = (m_window.geometry.width() - panelClientSize.width()) / 2;
+    const int top = m_window.geometry.height() - panelClientSize.height() - side;
     return m_window.geometry.topLeft() + QPoint(side, top) + client;
 }
 
@@ -108,7 +107,7 @@ QImage tst_WaylandPanel::clientShot() const
 {
     const QImage output = m_session->screenshot();
     const int scale = m_session->scale();
-    const QRect client(global(QPoint(0, 0)) * scale, clientSize * scale);
+    const QRect client(global(QPoint(0, 0)) * scale, panelClientSize * scale);
     return output.copy(client);
 }
 
@@ -121,7 +120,7 @@ void tst_WaylandPanel::connectCom1()
     // byte the board sends then may be lost. The status line says Connected
     // (in lime) once the port is open.
     const int scale = m_session->scale();
-    const QRect status(statusText.topLeft() * scale, statusText.size() * scale);
+    const QRect status = scaled(connectedStatusText, scale);
     QTRY_VERIFY_WITH_TIMEOUT(countPixels(clientShot(), status, qRgb(0, 255, 0)) > 10, 15000);
 }
 
@@ -149,7 +148,7 @@ void tst_WaylandPanel::clickedControlsDriveTheBoardAndShowItsReports()
     startPanel();
     connectCom1();
 
-    m_session->click(global(relay2OnButton));
+    m_session->click(global(relayOnButton(2)));
     QCOMPARE(m_board->received(1, 10000), QByteArray("2"));
 
     m_board->send("A");
@@ -159,19 +158,14 @@ void tst_WaylandPanel::clickedControlsDriveTheBoardAndShowItsReports()
     QImage shot;
     const auto painted = [&] {
         shot = clientShot();
-        return countPixels(
-                   shot, QRect(led1.topLeft() * scale, led1.size() * scale), qRgb(255, 0, 0))
-            > 40 * scale * scale
-            && countPixels(shot, QRect(statusText.topLeft() * scale, statusText.size() * scale),
-                   qRgb(0, 255, 0))
+        return countPixels(shot, scaled(ledArea(1), scale), qRgb(255, 0, 0)) > 40 * scale * scale
+            && countPixels(shot, scaled(connectedStatusText, scale), qRgb(0, 255, 0))
             > 10 * scale * scale;
     };
     QTRY_VERIFY_WITH_TIMEOUT(painted(), 15000);
-    QCOMPARE(shot.size(), clientSize * scale);
-    QCOMPARE(
-        countPixels(shot, QRect(led2.topLeft() * scale, led2.size() * scale), qRgb(255, 0, 0)), 0);
-    QVERIFY(countPixels(shot, QRect(led2.topLeft() * scale, led2.size() * scale), qRgb(128, 0, 0))
-        > 40 * scale * scale);
+    QCOMPARE(shot.size(), panelClientSize * scale);
+    QCOMPARE(countPixels(shot, scaled(ledArea(2), scale), qRgb(255, 0, 0)), 0);
+    QVERIFY(countPixels(shot, scaled(ledArea(2), scale), qRgb(128, 0, 0)) > 40 * scale * scale);
     shot.save(QDir::temp().filePath(u"tervane-wayland-scale%1.png"_s.arg(scale)));
 }
 
@@ -181,7 +175,7 @@ void tst_WaylandPanel::litLed1AtScale(int scale, QImage *lamp)
     startPanel();
     connectCom1();
     m_board->send("A");
-    const QRect area(led1.topLeft() * scale, led1.size() * scale);
+    const QRect area = scaled(ledArea(1), scale);
     QTRY_VERIFY_WITH_TIMEOUT(
         countPixels(*lamp = clientShot().copy(area), lamp->rect(), qRgb(255, 0, 0)) > 40, 15000);
     cleanup();
@@ -268,7 +262,7 @@ void tst_WaylandPanel::captionBarHoldsTheTitleAndOnlyACloseButton()
     const QImage output = m_session->screenshot();
     // The caption bar: 19 pixels above the client area, inside the frame.
     const QPoint barLeft = global(QPoint(0, -19));
-    const QRect bar(barLeft, QSize(clientSize.width(), 19));
+    const QRect bar(barLeft, QSize(panelClientSize.width(), 19));
     const QRgb barColour = output.pixel(bar.center().x(), bar.top() + 1);
     // The title at the left, the close button at the right, and nothing in
     // between: no minimise or maximise button.
@@ -306,7 +300,7 @@ void tst_WaylandPanel::captionBarMovesTheWindowAndCloseButtonEndsWithZero()
     m_window = m_session->waitForWindow(pid, title);
 
     // The close button at the right end of the caption bar.
-    m_session->click(global(QPoint(clientSize.width() - 10, -10)));
+    m_session->click(global(QPoint(panelClientSize.width() - 10, -10)));
     QVERIFY2(m_panel->waitForFinished(15000), "the close button did not end the panel");
     QCOMPARE(m_panel->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_panel->exitCode(), 0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scriptedboard.h"
+#include "childprocess.h"
 
 #include <QProcess>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "xsession.h"
 
-#include "scriptedboard.h"
+#include "childprocess.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -103,10 +103,14 @@ void tst_SerialFailures::text_data()
         << u"Com1 (/dev/pts/3) sends faster than the panel reads: 262144 bytes are waiting, "
            u"and what arrives beyond them is dropped until they are read (one report each 10 "
            u"ms)"_s;
-    QTest::newRow("gone")
-        << Gone(label)
+    QTest::newRow("gone, waited for")
+        << Gone(label, true)
         << u"Com1 (/dev/pts/3) is gone: the device was removed or closed; the panel connects "
            u"again when it is back"_s;
+    QTest::newRow("gone, not waited for")
+        << Gone(label, false)
+        << u"Com1 (/dev/pts/3) is gone: the device was removed or closed; connect again when it "
+           u"is back"_s;
     QTest::newRow("not open")
         << NotOpen()
         << u"Operation valid only when the port is open: choose a port and press Connect"_s;

@@ -220,7 +220,10 @@ int runFaults(const Options &options)
     heldByAnotherPanelUnderAnotherName(findings, options);
     notPermitted(findings, options);
 
-    const QString gone = u"is gone: the device was removed or closed; the panel connects again"_s;
+    // A bare pseudo-terminal is not waited for: its number goes to the next
+    // program that opens one.
+    const QString gone
+        = u"is gone: the device was removed or closed; connect again when it is back"_s;
     {
         const QString name = u"faults/vanishing while open"_s;
         auto board = std::make_unique<PtyBoard>();

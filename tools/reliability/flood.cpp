@@ -97,11 +97,16 @@ int runFlood(const Options &options)
     const qint64 floodBytes = qint64(options.seconds) * lineRate;
     std::atomic<qint64> written { 0 };
     const double floodStart = wallSeconds();
+    const qint64 ticksBeforeFlood = ticks;
     const QByteArray all = reportBytes(warmUpBytes, floodBytes);
+    // Whole reports at a time, as a board sends them. A tick that found half
+    // of one waiting (the writer held up just after the first byte) would
+    // take that byte alone, and the framing would read every report after it
+    // out of step.
     std::thread writer([&] {
         while (written < floodBytes) {
-            const qint64 due
-                = qMin(floodBytes, qint64((wallSeconds() - floodStart) * lineRate) + 1);
+            const qint64 dueReports = qint64((wallSeconds() - floodStart) * lineRate / 2) + 1;
+            const qint64 due = qMin(floodBytes, 2 * dueReports);
             if (due > written) {
                 board.send(QByteArray::fromRawData(all.constData() + written, due - written));
                 written = due;
@@ -153,7 +158,7 @@ int runFlood(const Options &options)
             .arg(sendRate, 0, 'f', 0)
             .arg(lineRate)
             .arg(reportsSent));
-    const double pollRate = double(ticks) / (drainEnd - floodStart);
+    const double pollRate = double(ticks - ticksBeforeFlood) / (drainEnd - floodStart);
     findings.note(name,
         u"the panel polled %1 frames/s (%2 B/s); %3 reports acted on by the end "
         u"of the flood, backlog up to %4 bytes (InBufferCount); drained %5 s after "

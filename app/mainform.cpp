@@ -1,5 +1,6 @@
 #include "app/mainform.h"
 
+#include "app/board/boardstate.h"
 #include "app/serial/boardline.h"
 #include "app/serial/boardprotocol.h"
 #include "app/serial/devicereturn.h"
@@ -20,6 +21,7 @@ TForm1::TForm1(QWidget *parent)
     : TForm(parent)
 {
     Form1 = this;
+    m_board = new BoardState(this);
     setCaption(QString::fromLatin1(StoredLayout::Caption));
     QFont font(QString::fromLatin1(StoredLayout::FontFamily));
     font.setPixelSize(StoredLayout::FontPixelHeight);
@@ -34,6 +36,7 @@ TForm1::TForm1(QWidget *parent)
     connect(MSComm1, &TMSComm::deviceGone, this, [this] {
         Statelbl->setCaption(u"Disconnected"_s);
         Statelbl->setFontColor(clRed);
+        m_board->portGone();
         waitForReturn();
     });
     connect(ComSetRadio, &TRadioGroup::itemIndexChanged, m_deviceReturn, [this](int index) {
@@ -75,8 +78,10 @@ void TForm1::ConnectbtnClick(QObject *)
             continue;
         if (MSComm1->PortOpen())
             ShowMessage(u"Port Already Open"_s);
-        else
+        else {
             PortOpen(port, BoardLine::PortName(port));
+            m_board->portConnected(port);
+        }
     }
 }
 
@@ -95,6 +100,7 @@ void TForm1::DisConbtnClick(QObject *)
 {
     m_deviceReturn->stop();
     MSComm1->setPortOpen(false);
+    m_board->portDisconnected();
     MSComm1->setDTREnable(false);
     MSComm1->setRTSEnable(false);
     Statelbl->setCaption(u"Disconnected"_s);
@@ -124,6 +130,7 @@ void TForm1::waitForReturn()
             return false;
         }
         MSComm1->lineTrace().returned(port, name, MSComm1->openedTarget());
+        m_board->portReturned();
         return true;
     });
 }
@@ -178,6 +185,7 @@ void TForm1::Timer1Timer(QObject *)
         break;
     }
     }
+    m_board->report(*report);
 }
 
 void TForm1::sendCommand(int relay, bool on, QObject *sender)

@@ -4,6 +4,7 @@
 
 #include <QChar>
 
+class BoardState;
 class DeviceReturn;
 class TBevel;
 class TLED;
@@ -14,9 +15,11 @@ class TRadioGroup;
 class TSpeedButton;
 
 // The panel's one window. Its controls are created from the stored layout
-// and owned by the window; what the board last reported lives only in the
+// and owned by the window. What the board last reported is shown in the
 // captions and colours of its labels and the state of its indicators, and
-// whether a port is open only in the serial control.
+// kept, with what became of the port, in the board's model (`board()`),
+// which the tick writes where it decodes: whatever else reads the board's
+// state reads the model, never a caption.
 class TForm1 : public TForm {
     Q_OBJECT
 
@@ -69,6 +72,8 @@ public:
     void R4OnbtnClick(QObject *Sender);
     void R4OffbtnClick(QObject *Sender);
 
+    BoardState &board() const { return *m_board; }
+
 private:
     void sendCommand(int relay, bool on, QObject *sender);
     void waitForReturn();
@@ -76,6 +81,7 @@ private:
     // After a device went away: waits for it and opens it again as Connect
     // would, until Connect, Disconnect, another port or Exit.
     DeviceReturn *m_deviceReturn = nullptr;
+    BoardState *m_board = nullptr;
 };
 
 // The one main window, set when it is created.

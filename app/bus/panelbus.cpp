@@ -1,10 +1,10 @@
 #include "app/bus/panelbus.h"
 
+#include "app/board/boardstate.h"
 #include "app/mainform.h"
 #include "app/serial/boardline.h"
 #include "app/serial/boardprotocol.h"
 #include "app/serial/serialcontrol.h"
-#include "controls/LED/led.h"
 #include "panel1adaptor.h"
 #include "toolkit/exception.h"
 #include "toolkit/label.h"
@@ -55,24 +55,6 @@ QString sessionBusAddress()
     return u"unix:path="_s + socket;
 }
 
-QList<bool> relayStates(const TForm1 &form)
-{
-    const TLabel *const labels[] = { form.R1lbl, form.R2lbl, form.R3lbl, form.R4lbl };
-    QList<bool> states;
-    for (int relay = 1; relay <= BoardProtocol::RelayCount; ++relay)
-        states.append(labels[relay - 1]->Caption() == u"Relay%1 On"_s.arg(relay));
-    return states;
-}
-
-QList<bool> inputStates(const TForm1 &form)
-{
-    const TLED *const leds[] = { form.LED1, form.LED2, form.LED3, form.LED4 };
-    QList<bool> states;
-    for (const TLED *led : leds)
-        states.append(led->LEDOn());
-    return states;
-}
-
 } // namespace
 
 struct PanelBus::State {
@@ -119,11 +101,8 @@ PanelBus::PanelBus(TForm1 &form, const QDBusConnection &connection)
     m_published = std::make_unique<State>(currentState());
 
     // Everything the properties read tells of its changes.
-    for (TLabel *label :
-        { form.Statelbl, form.Tmplbl, form.R1lbl, form.R2lbl, form.R3lbl, form.R4lbl })
-        connect(label, &TLabel::captionChanged, this, &PanelBus::scheduleChangeSignal);
-    for (TLED *led : { form.LED1, form.LED2, form.LED3, form.LED4 })
-        connect(led, &TLED::ledOnChanged, this, &PanelBus::scheduleChangeSignal);
+    connect(&form.board(), &BoardState::changed, this, &PanelBus::scheduleChangeSignal);
+    connect(form.Statelbl, &TLabel::captionChanged, this, &PanelBus::scheduleChangeSignal);
     connect(
         form.ComSetRadio, &TRadioGroup::itemIndexChanged, this, &PanelBus::scheduleChangeSignal);
     connect(form.MSComm1, &TMSComm::deviceGone, this, &PanelBus::scheduleChangeSignal);
@@ -168,24 +147,23 @@ QString PanelBus::status() const
 
 QList<bool> PanelBus::relays() const
 {
-    return relayStates(m_form);
+    QList<bool> states;
+    for (int relay = 1; relay <= BoardState::RelayCount; ++relay)
+        states.append(m_form.board().relay(relay).value_or(false));
+    return states;
 }
 
 QList<bool> PanelBus::inputs() const
 {
-    return inputStates(m_form);
+    QList<bool> states;
+    for (int input = 1; input <= BoardState::InputCount; ++input)
+        states.append(m_form.board().input(input).value_or(false));
+    return states;
 }
 
 int PanelBus::temperature() const
 {
-    // "Temp: 23" once the board has reported; "Temp:" before.
-    const QString caption = m_form.Tmplbl->Caption();
-    const QString prefix = u"Temp: "_s;
-    if (!caption.startsWith(prefix))
-        return -1;
-    bool ok = false;
-    const int value = caption.mid(prefix.size()).toInt(&ok);
-    return ok ? value : -1;
+    return m_form.board().temperature().value_or(-1);
 }
 
 PanelBus::State PanelBus::currentState() const

@@ -1,0 +1,1 @@
+tervane_add_test(tst_boardstate LABEL unit SOURCES tst_boardstate.cpp)

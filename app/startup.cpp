@@ -2,6 +2,7 @@
 
 #include "app/bus/panelbus.h"
 #include "app/mainform.h"
+#include "app/panelwindow.h"
 #include "toolkit/application.h"
 #include "toolkit/displayscale.h"
 #include "toolkit/exception.h"
@@ -175,7 +176,8 @@ int RunPanel(int argc, char **argv, const MainFormFactory &createMainForm)
     // From the event loop, once the window is up: start-up waits for no bus.
     std::unique_ptr<PanelBus> bus;
     QMetaObject::invokeMethod(
-        &app, [&bus, &form] { bus = PanelBus::publish(*form); }, Qt::QueuedConnection);
+        &app, [&bus, &form] { bus = PanelBus::publish(PanelWindowOf(*form)); },
+        Qt::QueuedConnection);
     const int code = app.exec();
     bus.reset();
     form.reset();

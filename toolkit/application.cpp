@@ -44,12 +44,6 @@ void queueOnApplication(const QString &message)
         app->queueErrorReport(message);
 }
 
-void quitApplicationAtOnce()
-{
-    if (TApplication *app = TApplication::instance())
-        app->quitAtOnce();
-}
-
 } // namespace
 
 void TApplication::installTerminationSignalHandlers()
@@ -93,12 +87,10 @@ TApplication::TApplication(int &argc, char **argv)
     if (m_closeRequestFilter)
         installNativeEventFilter(m_closeRequestFilter.get());
     SetExceptionReportHook(&queueOnApplication);
-    SetEndProgramHook(&quitApplicationAtOnce);
 }
 
 TApplication::~TApplication()
 {
-    SetEndProgramHook(nullptr);
     SetExceptionReportHook(nullptr);
 }
 
@@ -146,6 +138,15 @@ void TApplication::showErrorReport(const QString &message)
     m_showingError = true;
     ExecMessageBox(QMessageBox::Critical, title(), ErrorReportText(message));
     m_showingError = false;
+}
+
+bool TApplication::event(QEvent *event)
+{
+    if (event->type() == EndProgramEventType()) {
+        quitAtOnce();
+        return true;
+    }
+    return QApplication::event(event);
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

@@ -44,6 +44,11 @@ public:
     // holds on its normal path.
     void installTerminationSignalHandlers();
 
+protected:
+    // Takes the close request's EndProgramEventType (closerequest.h): it
+    // ends the program through quitAtOnce.
+    bool event(QEvent *event) override;
+
 private:
     void showErrorReport(const QString &message);
 

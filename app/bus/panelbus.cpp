@@ -1,6 +1,5 @@
 #include "app/bus/panelbus.h"
 
-#include "app/mainform.h"
 #include "app/serial/boardline.h"
 #include "app/serial/boardprotocol.h"
 #include "app/serial/serialcontrol.h"
@@ -55,20 +54,18 @@ QString sessionBusAddress()
     return u"unix:path="_s + socket;
 }
 
-QList<bool> relayStates(const TForm1 &form)
+QList<bool> relayStates(const PanelWindow &window)
 {
-    const TLabel *const labels[] = { form.R1lbl, form.R2lbl, form.R3lbl, form.R4lbl };
     QList<bool> states;
     for (int relay = 1; relay <= BoardProtocol::RelayCount; ++relay)
-        states.append(labels[relay - 1]->Caption() == u"Relay%1 On"_s.arg(relay));
+        states.append(window.relays.at(relay - 1)->Caption() == u"Relay%1 On"_s.arg(relay));
     return states;
 }
 
-QList<bool> inputStates(const TForm1 &form)
+QList<bool> inputStates(const PanelWindow &window)
 {
-    const TLED *const leds[] = { form.LED1, form.LED2, form.LED3, form.LED4 };
     QList<bool> states;
-    for (const TLED *led : leds)
+    for (const TLED *led : window.inputs)
         states.append(led->LEDOn());
     return states;
 }
@@ -84,7 +81,7 @@ struct PanelBus::State {
     int temperature;
 };
 
-std::unique_ptr<PanelBus> PanelBus::publish(TForm1 &form)
+std::unique_ptr<PanelBus> PanelBus::publish(PanelWindow window)
 {
     const QString address = sessionBusAddress();
     if (address.isEmpty())
@@ -97,7 +94,7 @@ std::unique_ptr<PanelBus> PanelBus::publish(TForm1 &form)
         QDBusConnection::disconnectFromBus(connection.name());
         return nullptr;
     }
-    auto bus = std::make_unique<PanelBus>(form, connection);
+    auto bus = std::make_unique<PanelBus>(std::move(window), connection);
     const QString ownName = QString::fromLatin1(ServiceName);
     if (bus->registerOn(ownName)
         || bus->registerOn(ownName + u'-' + QString::number(QCoreApplication::applicationPid())))
@@ -107,8 +104,8 @@ std::unique_ptr<PanelBus> PanelBus::publish(TForm1 &form)
     return nullptr;
 }
 
-PanelBus::PanelBus(TForm1 &form, const QDBusConnection &connection)
-    : m_form(form)
+PanelBus::PanelBus(PanelWindow window, const QDBusConnection &connection)
+    : m_window(std::move(window))
     , m_connection(connection)
 {
     qDBusRegisterMetaType<QList<bool>>();
@@ -119,14 +116,14 @@ PanelBus::PanelBus(TForm1 &form, const QDBusConnection &connection)
     m_published = std::make_unique<State>(currentState());
 
     // Everything the properties read tells of its changes.
-    for (TLabel *label :
-        { form.Statelbl, form.Tmplbl, form.R1lbl, form.R2lbl, form.R3lbl, form.R4lbl })
+    connect(m_window.status, &TLabel::captionChanged, this, &PanelBus::scheduleChangeSignal);
+    connect(m_window.temperature, &TLabel::captionChanged, this, &PanelBus::scheduleChangeSignal);
+    for (TLabel *label : m_window.relays)
         connect(label, &TLabel::captionChanged, this, &PanelBus::scheduleChangeSignal);
-    for (TLED *led : { form.LED1, form.LED2, form.LED3, form.LED4 })
+    for (TLED *led : m_window.inputs)
         connect(led, &TLED::ledOnChanged, this, &PanelBus::scheduleChangeSignal);
-    connect(
-        form.ComSetRadio, &TRadioGroup::itemIndexChanged, this, &PanelBus::scheduleChangeSignal);
-    connect(form.MSComm1, &TMSComm::deviceGone, this, &PanelBus::scheduleChangeSignal);
+    connect(m_window.ports, &TRadioGroup::itemIndexChanged, this, &PanelBus::scheduleChangeSignal);
+    connect(m_window.serial, &TMSComm::deviceGone, this, &PanelBus::scheduleChangeSignal);
 }
 
 PanelBus::~PanelBus()
@@ -153,33 +150,33 @@ bool PanelBus::registerOn(const QString &serviceName)
 
 uint PanelBus::port() const
 {
-    return uint(qMax(0, m_form.ComSetRadio->ItemIndex()));
+    return uint(qMax(0, m_window.ports->ItemIndex()));
 }
 
 bool PanelBus::connected() const
 {
-    return m_form.MSComm1->PortOpen();
+    return m_window.serial->PortOpen();
 }
 
 QString PanelBus::status() const
 {
-    return m_form.Statelbl->Caption();
+    return m_window.status->Caption();
 }
 
 QList<bool> PanelBus::relays() const
 {
-    return relayStates(m_form);
+    return relayStates(m_window);
 }
 
 QList<bool> PanelBus::inputs() const
 {
-    return inputStates(m_form);
+    return inputStates(m_window);
 }
 
 int PanelBus::temperature() const
 {
     // "Temp: 23" once the board has reported; "Temp:" before.
-    const QString caption = m_form.Tmplbl->Caption();
+    const QString caption = m_window.temperature->Caption();
     const QString prefix = u"Temp: "_s;
     if (!caption.startsWith(prefix))
         return -1;
@@ -193,12 +190,11 @@ PanelBus::State PanelBus::currentState() const
     return { port(), connected(), status(), relays(), inputs(), temperature() };
 }
 
-void PanelBus::runCall(QObject &sender, Handler handler)
+void PanelBus::runCall(QObject &sender, const PanelWindow::Handler &handler)
 {
     ReportCapture capture;
-    TForm1 *form = &m_form;
     QObject *caller = &sender;
-    RunGuarded([form, handler, caller] { (form->*handler)(caller); });
+    RunGuarded([&handler, caller] { handler(caller); });
     if (capture.failure())
         sendErrorReply(failedError, ErrorReportText(*capture.failure()));
     else if (capture.notice())
@@ -216,32 +212,29 @@ void PanelBus::SelectPort(uint port)
                 BoardLine::LastPort));
         return;
     }
-    m_form.ComSetRadio->setItemIndex(int(port));
+    m_window.ports->setItemIndex(int(port));
 }
 
 void PanelBus::Connect()
 {
-    runCall(m_connectCall, &TForm1::ConnectbtnClick);
+    runCall(m_connectCall, m_window.connect);
 }
 
 void PanelBus::Disconnect()
 {
-    runCall(m_disconnectCall, &TForm1::DisConbtnClick);
+    runCall(m_disconnectCall, m_window.disconnect);
 }
 
 void PanelBus::SwitchRelay(uint relay, bool on)
 {
-    static constexpr Handler onHandlers[] = { &TForm1::R1OnbtnClick, &TForm1::R2OnbtnClick,
-        &TForm1::R3OnbtnClick, &TForm1::R4OnbtnClick };
-    static constexpr Handler offHandlers[] = { &TForm1::R1OffbtnClick, &TForm1::R2OffbtnClick,
-        &TForm1::R3OffbtnClick, &TForm1::R4OffbtnClick };
     if (relay < 1 || relay > uint(BoardProtocol::RelayCount)) {
         sendErrorReply(QDBusError::InvalidArgs,
             u"relay %1 is out of range: the relays are 1 to %2"_s.arg(relay).arg(
                 BoardProtocol::RelayCount));
         return;
     }
-    runCall(m_switchRelayCall, on ? onHandlers[relay - 1] : offHandlers[relay - 1]);
+    runCall(
+        m_switchRelayCall, on ? m_window.relayOn.at(relay - 1) : m_window.relayOff.at(relay - 1));
 }
 
 void PanelBus::scheduleChangeSignal()

@@ -1,7 +1,5 @@
 #include "app/serial/portdevice.h"
 
-#include "app/serial/portfinder.h"
-
 #include <QFile>
 #include <QtGlobal>
 
@@ -32,16 +30,6 @@ bool lockFileNameFits(const QByteArray &target)
 }
 
 } // namespace
-
-QByteArray DeviceNameForPort(int port)
-{
-    return PortFinder().assignment(port).device;
-}
-
-QString DevicePathForPort(int port)
-{
-    return QFile::decodeName(DeviceNameForPort(port));
-}
 
 ResolvedDevice ResolveDevice(const QByteArray &name)
 {

@@ -3,16 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-// The device that stands for port Com1 to Com4 on this computer now: the
-// path in TERVANE_COMn when that is set and not empty, else the one in
-// ports.conf, else the automatic number of the serial devices present (see
-// NumberPorts). The name is kept as the bytes the environment or the file
-// holds, so that a path that is not valid UTF-8 still names its file.
-QByteArray DeviceNameForPort(int port);
-
-// The same name as text, for messages and for display.
-QString DevicePathForPort(int port);
-
 // What a device name stands for on this system.
 struct ResolvedDevice {
     enum Status {

@@ -1,6 +1,7 @@
 #include "app/serial/portfinder.h"
 
 #include "app/serial/boardline.h"
+#include "app/serial/portadvice.h"
 #include "app/serial/portdevice.h"
 #include "app/serial/portsconfig.h"
 #include "app/serial/serialdevices.h"

@@ -1,3 +1,4 @@
+#include "app/serial/portadvice.h"
 #include "app/serial/portnumbering.h"
 #include "app/serial/portsconfig.h"
 #include "app/serial/serialcontrol.h"

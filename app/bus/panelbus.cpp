@@ -14,13 +14,16 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QVariantMap>
-
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// What keeps the panel off the bus; warnings shown unless a rule turns them
+// off (QT_LOGGING_RULES="tervane.bus.warning=false").
+Q_LOGGING_CATEGORY(lcBus, "tervane.bus", QtWarningMsg)
 
 const QString noticeError = u"org.tervane.Panel1.Error.Notice"_s;
 const QString failedError = u"org.tervane.Panel1.Error.Failed"_s;
@@ -37,9 +40,8 @@ QString sessionBusAddress()
         const QStringList addresses = listed.split(u';', Qt::SkipEmptyParts);
         for (const QString &address : addresses) {
             if (!address.startsWith(u"unix:")) {
-                std::fprintf(stderr,
-                    "tervane-panel: not on the session bus: %s is not a local socket\n",
-                    qPrintable(address));
+                qCWarning(lcBus).noquote()
+                    << u"not on the session bus: %1 is not a local socket"_s.arg(address);
                 return QString();
             }
         }
@@ -89,8 +91,8 @@ std::unique_ptr<PanelBus> PanelBus::publish(PanelWindow window)
     const QDBusConnection connection
         = QDBusConnection::connectToBus(address, u"tervane-panel-session"_s);
     if (!connection.isConnected()) {
-        std::fprintf(stderr, "tervane-panel: not on the session bus: %s\n",
-            qPrintable(connection.lastError().message()));
+        qCWarning(lcBus).noquote()
+            << u"not on the session bus: "_s + connection.lastError().message();
         QDBusConnection::disconnectFromBus(connection.name());
         return nullptr;
     }
@@ -99,8 +101,7 @@ std::unique_ptr<PanelBus> PanelBus::publish(PanelWindow window)
     if (bus->registerOn(ownName)
         || bus->registerOn(ownName + u'-' + QString::number(QCoreApplication::applicationPid())))
         return bus;
-    std::fprintf(stderr, "tervane-panel: not on the session bus: %s\n",
-        qPrintable(connection.lastError().message()));
+    qCWarning(lcBus).noquote() << u"not on the session bus: "_s + connection.lastError().message();
     return nullptr;
 }
 

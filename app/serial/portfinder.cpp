@@ -8,13 +8,18 @@
 #include "app/serial/serialfailures.h"
 
 #include <QFile>
-#include <QtDebug>
+#include <QLoggingCategory>
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// What the panel tells of Com numbering without a box: a line of ports.conf
+// it skipped, a number it could not keep. Warnings shown unless a rule
+// turns them off (QT_LOGGING_RULES="tervane.ports.warning=false").
+Q_LOGGING_CATEGORY(lcPorts, "tervane.ports", QtWarningMsg)
 
 std::array<QByteArray, 4> portVariables()
 {
@@ -142,5 +147,5 @@ void PortFinder::connected()
     }
     const QStringList notes = takeNotes();
     for (const QString &note : notes)
-        qWarning().noquote() << note;
+        qCWarning(lcPorts).noquote() << note;
 }

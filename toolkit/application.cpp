@@ -16,6 +16,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Keeps the desktop's style and only sets the hint delay the panel uses.
@@ -63,6 +65,16 @@ void TApplication::installTerminationSignalHandlers()
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
+}
+
+QString ApplicationErrorCaption()
+{
+    return u"Application Error"_s;
+}
+
+void ShowApplicationError(const QString &text)
+{
+    ExecMessageBox(QMessageBox::Critical, ApplicationErrorCaption(), text);
 }
 
 QString ApplicationTitleFromPath(const QString &executablePath)

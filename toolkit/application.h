@@ -58,6 +58,13 @@ private:
     bool m_quitting = false;
 };
 
+// The caption of the report of a failure that ends start-up, before the
+// application title is of use: "Application Error".
+QString ApplicationErrorCaption();
+
+// That report: a modal box with the critical icon and one OK button.
+void ShowApplicationError(const QString &text);
+
 // The toolkit's simple message box: the text, no icon, centred on the
 // screen, captioned with the application title.
 void ShowMessage(const QString &text);

@@ -19,14 +19,10 @@ namespace {
 constexpr unsigned ptmxMajor = 5;
 constexpr unsigned ptmxMinor = 2;
 
-// QSerialPort names its lock file LCK.. followed by the device's name under
-// /dev, with every "/" made "_"; a file name has at most NAME_MAX bytes.
+// A file name has at most NAME_MAX bytes.
 bool lockFileNameFits(const QByteArray &target)
 {
-    const QByteArray underDev("/dev/");
-    const qsizetype nameLength
-        = target.startsWith(underDev) ? target.size() - underDev.size() : target.size();
-    return qsizetype(sizeof "LCK..") - 1 + nameLength <= NAME_MAX;
+    return LockFileName(target).size() <= NAME_MAX;
 }
 
 } // namespace
@@ -78,4 +74,12 @@ ResolvedDevice ResolveDevice(const QByteArray &name)
     }
     device.status = ResolvedDevice::Found;
     return device;
+}
+
+QByteArray LockFileName(const QByteArray &path)
+{
+    const QByteArray underDev("/dev/");
+    QByteArray name = path.startsWith(underDev) ? path.mid(underDev.size()) : path;
+    name.replace('/', '_');
+    return "LCK.." + name;
 }

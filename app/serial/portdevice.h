@@ -23,3 +23,8 @@ struct ResolvedDevice {
 // names (/dev/serial/by-id/... locks as LCK..ttyUSB0). A bare name such as
 // "ttyUSB0" is taken under /dev, as QSerialPort takes it.
 ResolvedDevice ResolveDevice(const QByteArray &name);
+
+// The name of the lock file QSerialPort takes for a device opened by this
+// path: "LCK.." and the path under /dev (or the whole path elsewhere), every
+// "/" made "_".
+QByteArray LockFileName(const QByteArray &path);

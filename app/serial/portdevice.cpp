@@ -27,12 +27,17 @@ bool lockFileNameFits(const QByteArray &target)
 
 } // namespace
 
+QByteArray DevicePathOf(const QByteArray &name)
+{
+    if (name.startsWith('/') || name.startsWith("./") || name.startsWith("../"))
+        return name;
+    return "/dev/" + name;
+}
+
 ResolvedDevice ResolveDevice(const QByteArray &name)
 {
     ResolvedDevice device;
-    QByteArray path = name;
-    if (!path.startsWith('/') && !path.startsWith("./") && !path.startsWith("../"))
-        path.prepend("/dev/");
+    const QByteArray path = DevicePathOf(name);
     if (path.size() >= PATH_MAX) {
         device.status = ResolvedDevice::TooLong;
         return device;

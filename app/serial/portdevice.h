@@ -3,6 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
+// The path a device name is opened by: a bare name ("ttyUSB0") lives under
+// /dev, as QSerialPort takes it; a path ("/dev/...", "./...", "../...")
+// stays as it is.
+QByteArray DevicePathOf(const QByteArray &name);
+
 // What a device name stands for on this system.
 struct ResolvedDevice {
     enum Status {

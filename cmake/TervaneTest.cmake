@@ -23,6 +23,36 @@ file(MAKE_DIRECTORY ${TERVANE_TEST_CONFIG_HOME})
 set(TERVANE_TEST_COMMON_ENVIRONMENT
     "LC_ALL=C.UTF-8;XDG_CONFIG_HOME=${TERVANE_TEST_CONFIG_HOME};QTEST_FUNCTION_TIMEOUT=60000;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
 set(TERVANE_TEST_COMMON_ENVIRONMENT_MODIFICATION "LANGUAGE=unset:")
+# A test's whole environment: the offscreen platform and the build folder's
+# private runtime folder besides the above.
+set(TERVANE_TEST_ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${TERVANE_TEST_RUNTIME_DIR};${TERVANE_TEST_COMMON_ENVIRONMENT}")
+
+# The same environment for the scripts that run this folder's programs as the
+# tests run them (scripts/reliability, scripts/fuzz): they source it.
+set(environment_script "# The environment of the tests of this build folder (cmake/TervaneTest.cmake).\n")
+foreach(variable ${TERVANE_TEST_ENVIRONMENT})
+  string(FIND "${variable}" "=" equals)
+  string(SUBSTRING "${variable}" 0 ${equals} name)
+  math(EXPR equals "${equals} + 1")
+  string(SUBSTRING "${variable}" ${equals} -1 value)
+  string(APPEND environment_script "export ${name}='${value}'\n")
+endforeach()
+foreach(modification ${TERVANE_TEST_COMMON_ENVIRONMENT_MODIFICATION})
+  if(modification MATCHES "^([^=]+)=unset:$")
+    string(APPEND environment_script "unset ${CMAKE_MATCH_1}\n")
+  else()
+    message(FATAL_ERROR "test-environment.sh: no shell form for ${modification}")
+  endif()
+endforeach()
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/test-environment.sh CONTENT "${environment_script}")
+
+# tervane_set_test_environment(<test...>): gives the tests that environment.
+function(tervane_set_test_environment)
+  set_tests_properties(${ARGN} PROPERTIES
+    ENVIRONMENT "${TERVANE_TEST_ENVIRONMENT}"
+    ENVIRONMENT_MODIFICATION "${TERVANE_TEST_COMMON_ENVIRONMENT_MODIFICATION}")
+endfunction()
 
 function(tervane_add_test name)
   cmake_parse_arguments(ARG "NO_TEST" "LABEL" "SOURCES;LIBS" ${ARGN})
@@ -34,9 +64,6 @@ function(tervane_add_test name)
     return()
   endif()
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    LABELS "${ARG_LABEL}"
-    TIMEOUT 300
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${TERVANE_TEST_RUNTIME_DIR};${TERVANE_TEST_COMMON_ENVIRONMENT}"
-    ENVIRONMENT_MODIFICATION "${TERVANE_TEST_COMMON_ENVIRONMENT_MODIFICATION}")
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 300)
+  tervane_set_test_environment(${name})
 endfunction()

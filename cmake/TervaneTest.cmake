@@ -4,7 +4,7 @@
 # Builds a Qt Test executable against the project library and registers it
 # with ctest. Every test runs on the offscreen platform with a private
 # XDG_RUNTIME_DIR and XDG_CONFIG_HOME, and a test function that hangs (a forgotten modal box)
-# fails after a minute instead of blocking the run. NO_TEST builds the
+# fails after two minutes instead of blocking the run. NO_TEST builds the
 # executable only, for a test that registers it its own way.
 set(TERVANE_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
 file(MAKE_DIRECTORY ${TERVANE_TEST_RUNTIME_DIR})
@@ -19,9 +19,13 @@ file(MAKE_DIRECTORY ${TERVANE_TEST_CONFIG_HOME})
 # they start print the same texts everywhere, the system's error texts in
 # them included. LANGUAGE would still translate those (glibc 2.36 of Debian
 # 12 honours it in C.UTF-8), so it is removed. The folder of settings is
-# the suite's own.
+# the suite's own. The slowest test functions take up to 16 s under
+# AddressSanitizer on two cores of a busy machine, and the longest waits one
+# function allows add up to about 70 s (the polling test's backlog and its
+# reports): two minutes lets such a wait fail with its own message, and
+# still ends a hang.
 set(TERVANE_TEST_COMMON_ENVIRONMENT
-    "LC_ALL=C.UTF-8;XDG_CONFIG_HOME=${TERVANE_TEST_CONFIG_HOME};QTEST_FUNCTION_TIMEOUT=60000;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
+    "LC_ALL=C.UTF-8;XDG_CONFIG_HOME=${TERVANE_TEST_CONFIG_HOME};QTEST_FUNCTION_TIMEOUT=120000;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
 set(TERVANE_TEST_COMMON_ENVIRONMENT_MODIFICATION "LANGUAGE=unset:")
 # A test's whole environment: the offscreen platform and the build folder's
 # private runtime folder besides the above.

@@ -1,0 +1,71 @@
+#include "app/historywindow.h"
+
+#include "controls/chart/lanechart.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+HistoryWindow::HistoryWindow(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setWindowTitle(u"History \u2014 Tervane Control"_s);
+    // The panel ends when its main window closes, this one open or not.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    m_chart = new LaneChart(central);
+    m_chart->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addWidget(m_chart, 1);
+    auto *row = new QHBoxLayout;
+    m_readout = new QLabel(central);
+    m_readout->setAccessibleName(tr("Values at the cursor"));
+    m_readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_readout->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_readout, 1);
+    m_present = new QPushButton(tr("Go to Present"), central);
+    m_present->setToolTip(tr("Follow the present again (End)"));
+    row->addWidget(m_present);
+    layout->addLayout(row);
+    setCentralWidget(central);
+
+    m_fileMenu = menuBar()->addMenu(tr("&File"));
+    QAction *close = m_fileMenu->addAction(tr("&Close"), this, &QWidget::close);
+    close->setShortcut(QKeySequence::Close);
+    m_viewMenu = menuBar()->addMenu(tr("&View"));
+    QAction *present
+        = m_viewMenu->addAction(tr("Go to &Present"), m_chart, &LaneChart::goToPresent);
+    present->setShortcut(Qt::Key_End);
+    QAction *zoomIn = m_viewMenu->addAction(tr("Zoom &In"), m_chart, &LaneChart::zoomIn);
+    zoomIn->setShortcut(Qt::Key_Plus);
+    QAction *zoomOut = m_viewMenu->addAction(tr("Zoom &Out"), m_chart, &LaneChart::zoomOut);
+    zoomOut->setShortcut(Qt::Key_Minus);
+
+    connect(m_present, &QPushButton::clicked, m_chart, &LaneChart::goToPresent);
+    connect(m_chart, &LaneChart::followingChanged, m_present,
+        [this](bool following) { m_present->setEnabled(!following); });
+    connect(m_chart, &LaneChart::readoutChanged, this, &HistoryWindow::showReadout);
+    m_present->setEnabled(!m_chart->isFollowing());
+    showReadout(QString());
+    m_chart->setFocus();
+    resize(820, 420);
+}
+
+HistoryWindow::~HistoryWindow() = default;
+
+void HistoryWindow::setSource(const ChartSource *source)
+{
+    m_chart->setSource(source);
+    resize(width(), std::max(height(), m_chart->minimumSizeHint().height() + 80));
+}
+
+void HistoryWindow::showReadout(const QString &text)
+{
+    m_readout->setText(
+        text.isEmpty() ? tr(
+            "Point at the chart, or press Shift+Left or Shift+Right, to read the values at a time.")
+                       : text);
+}

@@ -22,9 +22,9 @@ HistoryWindow::HistoryWindow(QWidget *parent)
     layout->addWidget(m_chart, 1);
     auto *row = new QHBoxLayout;
     m_readout = new QLabel(central);
-    m_readout->setAccessibleName(tr("Values at the cursor"));
     m_readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_readout->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_readout->setWordWrap(true);
+    m_readout->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
     row->addWidget(m_readout, 1);
     m_present = new QPushButton(tr("Go to Present"), central);
     m_present->setToolTip(tr("Follow the present again (End)"));
@@ -59,7 +59,8 @@ HistoryWindow::~HistoryWindow() = default;
 void HistoryWindow::setSource(const ChartSource *source)
 {
     m_chart->setSource(source);
-    resize(width(), std::max(height(), m_chart->minimumSizeHint().height() + 80));
+    // As tall as the lanes, the read-out's two lines and the menus need.
+    resize(width(), sizeHint().height() + fontMetrics().height());
 }
 
 void HistoryWindow::showReadout(const QString &text)

@@ -124,7 +124,7 @@ void HistorySource::visit(qint64 from, qint64 to, const Visitor &visitor) const
         for (int lane = 0; lane < Lanes; ++lane)
             close(lane, at);
     };
-    m_history.forEachKept(
+    m_history.visitKept(
         [&](const BoardEvent &event) {
             const qint64 at = event.time.steadyMs + shift;
             const int lane = int(History::laneOf(event));

@@ -211,23 +211,15 @@ HistorySlot History::slotOf(const Slot &slot)
 void History::forEachKept(const std::function<void(const BoardEvent &)> &exact,
     const std::function<void(const HistorySlot &)> &summary) const
 {
-    if (summary) {
-        for (const Slot &slot : m_slots)
-            summary(slotOf(slot));
-        const int port = int(HistoryLane::Port);
-        if (m_open[port])
-            summary(slotOf(*m_open[port]));
-        for (int lane = 0; lane < port; ++lane) {
-            if (m_open[lane])
-                summary(slotOf(*m_open[lane]));
-        }
-    }
-    if (!exact)
-        return;
-    for (const Chunk &chunk : m_chunks) {
-        for (std::size_t i = chunk.begin; i < chunk.records.size(); ++i)
-            exact(eventOf(chunk, chunk.records[i]));
-    }
+    visitKept(
+        [&](const BoardEvent &event) {
+            if (exact)
+                exact(event);
+        },
+        [&](const HistorySlot &slot) {
+            if (summary)
+                summary(slot);
+        });
 }
 
 std::size_t History::memoryBytes() const

@@ -78,6 +78,10 @@ public:
     // before the exact events that follow it.
     void forEachKept(const std::function<void(const BoardEvent &)> &exact,
         const std::function<void(const HistorySlot &)> &summary) const;
+    // The same walk for callers that draw from it every frame: the
+    // visitors are called directly, without a std::function between.
+    template <typename Exact, typename Summary>
+    void visitKept(Exact &&exact, Summary &&summary) const;
 
     bool isEmpty() const { return m_exactCount == 0 && m_slots.empty() && !m_openCount; }
     // The newest event's time as kept (its steady time never below an
@@ -140,3 +144,21 @@ private:
     std::array<int, LaneCount> m_value;
     std::optional<BoardTime> m_newest;
 };
+
+template <typename ExactVisitor, typename SummaryVisitor>
+void History::visitKept(ExactVisitor &&exact, SummaryVisitor &&summary) const
+{
+    for (const Slot &slot : m_slots)
+        summary(slotOf(slot));
+    const int port = int(HistoryLane::Port);
+    if (m_open[port])
+        summary(slotOf(*m_open[port]));
+    for (int lane = 0; lane < port; ++lane) {
+        if (m_open[lane])
+            summary(slotOf(*m_open[lane]));
+    }
+    for (const Chunk &chunk : m_chunks) {
+        for (std::size_t i = chunk.begin; i < chunk.records.size(); ++i)
+            exact(eventOf(chunk, chunk.records[i]));
+    }
+}

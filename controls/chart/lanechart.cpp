@@ -43,13 +43,6 @@ struct Columns {
     }
 };
 
-// What a frame learnt beside its pixels: each lane's last span in view and
-// the span under the cursor.
-struct FrameFacts {
-    std::vector<std::optional<ChartSpan>> last;
-    std::vector<std::optional<ChartSpan>> atCursor;
-};
-
 int deviceX(qreal x, qreal ratio)
 {
     return int(std::lround(x * ratio));
@@ -303,8 +296,12 @@ void LaneChart::paint(QImage &image, qreal ratio) const
     const qint64 end = viewEnd();
     const qint64 start = end - m_spanMs;
     const double perColumn = double(m_spanMs) / columns;
+    const double columnsPerMs = columns / double(m_spanMs);
     const int laneCount = m_source->laneCount();
     std::vector<Columns> lanes(std::size_t(laneCount), Columns { columns });
+    const std::optional<qint64> cursor = cursorTime();
+    m_last.assign(std::size_t(laneCount), std::nullopt);
+    m_atCursor.assign(std::size_t(laneCount), std::nullopt);
     m_source->visit(start, end, [&](int lane, const ChartSpan &span) {
         // A change at the very end of the view (a record's newest) shows in
         // its last column.
@@ -312,8 +309,12 @@ void LaneChart::paint(QImage &image, qreal ratio) const
             return;
         const qint64 last = std::max(span.from, span.to - 1);
         const auto column = [&](qint64 time) {
-            return std::clamp(int(std::floor(double(time - start) / perColumn)), 0, columns - 1);
+            const double at = double(time - start) * columnsPerMs;
+            return at <= 0 ? 0 : std::min(columns - 1, int(at));
         };
+        m_last[std::size_t(lane)] = span;
+        if (cursor && span.from <= *cursor && (span.to > *cursor || span.from == *cursor))
+            m_atCursor[std::size_t(lane)] = span;
         const int first = column(span.from);
         const int final = column(last);
         Columns &at = lanes[std::size_t(lane)];
@@ -429,55 +430,36 @@ QString LaneChart::valueText(int lane, int lowest, int highest) const
     return tr("%1 to %2").arg(name(lowest), name(highest));
 }
 
-QString LaneChart::lastValuesText() const
+QString LaneChart::valuesText(
+    const std::vector<std::optional<ChartSpan>> &spans, const QString &separator) const
 {
     QStringList parts;
-    const int count = m_source ? m_source->laneCount() : 0;
-    std::vector<std::optional<ChartSpan>> last { std::size_t(count) };
-    const qint64 end = viewEnd();
-    if (m_source) {
-        m_source->visit(end - m_spanMs, end, [&](int lane, const ChartSpan &span) {
-            if (lane >= 0 && lane < count && span.to >= end - m_spanMs && span.from <= end)
-                last[std::size_t(lane)] = span;
-        });
-    }
-    for (int lane = 0; lane < count; ++lane) {
-        const auto &span = last[std::size_t(lane)];
+    for (int lane = 0; lane < m_source->laneCount(); ++lane) {
+        const std::optional<ChartSpan> span
+            = std::size_t(lane) < spans.size() ? spans[std::size_t(lane)] : std::nullopt;
         parts << m_source->lane(lane).name + u' '
                 + (span ? valueText(lane, span->lowest, span->highest) : tr("no value"));
     }
-    return parts.join(u", "_s);
+    return parts.join(separator);
 }
 
+// From what the last frame visited: the read-out at the cursor, and the
+// description of the view for a screen reader.
 void LaneChart::tellChanged()
 {
     if (!m_source)
         return;
     QString readout;
-    if (const auto time = cursorTime()) {
-        const int count = m_source->laneCount();
-        std::vector<std::optional<ChartSpan>> at { std::size_t(count) };
-        m_source->visit(*time, *time + 1, [&](int lane, const ChartSpan &span) {
-            if (lane >= 0 && lane < count && span.from <= *time
-                && (span.to > *time || span.from == *time))
-                at[std::size_t(lane)] = span;
-        });
-        QStringList parts;
-        for (int lane = 0; lane < count; ++lane) {
-            const auto &span = at[std::size_t(lane)];
-            parts << m_source->lane(lane).name + u' '
-                    + (span ? valueText(lane, span->lowest, span->highest) : tr("no value"));
-        }
-        readout = LocalTimeText(*time, true) + u"  "_s + parts.join(u"  "_s);
-    }
+    if (const auto time = cursorTime())
+        readout = LocalTimeText(*time, true) + u"  "_s + valuesText(m_atCursor, u"  "_s);
     if (readout != m_readout) {
         m_readout = readout;
         Q_EMIT readoutChanged(m_readout);
     }
     const qint64 end = viewEnd();
-    const QString description
-        = tr("From %1 to %2. %3")
-              .arg(LocalDateTimeText(end - m_spanMs), LocalDateTimeText(end), lastValuesText());
+    const QString description = tr("From %1 to %2. %3")
+                                    .arg(LocalDateTimeText(end - m_spanMs), LocalDateTimeText(end),
+                                        valuesText(m_last, u", "_s));
     if (description != accessibleDescription())
         setAccessibleDescription(description);
 }

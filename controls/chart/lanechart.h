@@ -1,12 +1,13 @@
 #pragma once
 
+#include "controls/chart/chartsource.h"
+
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
 
 #include <optional>
-
-class ChartSource;
+#include <vector>
 
 // A strip chart of lanes over time, one line each: step lanes as a level low
 // or high, line lanes as a line over their range. Each device pixel column
@@ -94,7 +95,8 @@ private:
     void restartRefresh();
     void tellChanged();
     QString valueText(int lane, int lowest, int highest) const;
-    QString lastValuesText() const;
+    QString valuesText(
+        const std::vector<std::optional<ChartSpan>> &spans, const QString &separator) const;
 
     const ChartSource *m_source = nullptr;
     qint64 m_spanMs = 60 * 60 * 1000;
@@ -106,4 +108,8 @@ private:
     qint64 m_dragEnd = 0;
     QTimer m_refresh;
     QString m_readout;
+    // What the last frame found: each lane's last span in view and its span
+    // at the cursor.
+    mutable std::vector<std::optional<ChartSpan>> m_last;
+    mutable std::vector<std::optional<ChartSpan>> m_atCursor;
 };

@@ -1,6 +1,7 @@
 #include "app/mainform.h"
 
 #include "app/board/boardstate.h"
+#include "app/boardannouncer.h"
 #include "app/panelhistory.h"
 #include "app/panelmenu.h"
 #include "app/serial/boardline.h"
@@ -27,6 +28,7 @@ TForm1::TForm1(QWidget *parent)
     Form1 = this;
     m_board = new BoardState(this);
     m_history = new PanelHistory(m_board, this);
+    new BoardAnnouncer(m_board, this);
     setCaption(QString::fromLatin1(StoredLayout::Caption));
     QFont font(QString::fromLatin1(StoredLayout::FontFamily));
     font.setPixelSize(StoredLayout::FontPixelHeight);

@@ -1,11 +1,14 @@
 // The board's history under the fastest board there is: a simulated week at
 // the drain's ceiling of 100 reports a second, every report a change, fed
 // to History::add with a simulated clock. Prints the cost per report (mean
-// and the slowest batches of 1000, in CPU time), the history's memory (its own count and
-// the process's RSS growth), the frame time of the chart over those 7 days
-// at scale 1 and 2, and the time to open the history window.
+// and the slowest batches of 1000, in CPU time), the history's memory (its
+// own count and the process's RSS growth), the frame time of the chart over
+// those 7 days at scale 1 and 2, and the time to open the history window
+// (shown and painted once).
 //
 //   bench_history [--days N] [--frames N]
+//
+// The last line has the figures as name=value pairs.
 
 #include "app/board/boardstate.h"
 #include "app/board/history.h"
@@ -18,7 +21,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -80,7 +82,7 @@ BoardEvent flood(qint64 n, qint64 steadyMs)
     return event;
 }
 
-void frames(const LaneChart &chart, qreal ratio, int count)
+double frames(const LaneChart &chart, qreal ratio, int count)
 {
     std::vector<double> times;
     for (int i = 0; i < count; ++i) {
@@ -95,6 +97,7 @@ void frames(const LaneChart &chart, qreal ratio, int count)
                 "(%d frames)\n",
         chart.width(), chart.height(), ratio, static_cast<long long>(chart.spanMs() / 1000),
         times[times.size() / 2], times.back(), count);
+    return times[times.size() / 2];
 }
 
 } // namespace
@@ -110,6 +113,7 @@ int main(int argc, char **argv)
             frameCount = std::atoi(argv[i + 1]);
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    double openEmpty = 0;
     QApplication app(argc, argv);
 
     // Opening the window with an empty history, as a panel just started.
@@ -118,8 +122,9 @@ int main(int argc, char **argv)
         PanelHistory history(&board);
         const auto start = Clock::now();
         history.showWindow();
-        history.window()->repaint();
-        std::printf("window opening, empty history: %.2f ms\n", msSince(start));
+        history.window()->grab();
+        openEmpty = msSince(start);
+        std::printf("window opening, empty history: %.2f ms\n", openEmpty);
     }
 
     const double rssBefore = rssMiB();
@@ -142,11 +147,13 @@ int main(int argc, char **argv)
     std::printf("reports added: %lld (%d days and an hour at 100/s, every one a change)\n",
         static_cast<long long>(total), days);
     std::sort(batches.begin(), batches.end());
+    const double addMean = elapsed * 1e6 / double(total);
+    const double addP999 = batches[batches.size() * 999 / 1000] * 1e6 / 1000;
     std::printf(
         "cost per report (CPU): mean %.1f ns; batches of 1000: p99.9 %.1f ns, worst %.1f ns "
         "each\n",
-        elapsed * 1e6 / double(total), batches[batches.size() * 999 / 1000] * 1e6 / 1000,
-        batches.back() * 1e6 / 1000);
+        addMean, addP999, batches.back() * 1e6 / 1000);
+    const double rssGrowth = rssMiB() - rssBefore;
     std::printf("history memory: %.2f MiB at the end, %.2f MiB at most (%zu exact, %zu slots); "
                 "RSS grew %.2f MiB\n",
         double(history.memoryBytes()) / 1048576, double(peakBytes) / 1048576, history.exactCount(),
@@ -157,19 +164,27 @@ int main(int argc, char **argv)
     chart.setSource(&source);
     chart.resize(1000, chart.minimumSizeHint().height());
     chart.setSpanMs(LaneChart::MaxSpanMs);
-    frames(chart, 1, frameCount);
-    frames(chart, 2, frameCount);
+    const double frame1 = frames(chart, 1, frameCount);
+    const double frame2 = frames(chart, 2, frameCount);
     chart.setSpanMs(3600 * 1000);
-    frames(chart, 2, frameCount);
+    const double frameHour = frames(chart, 2, frameCount);
 
     // Opening the window over that week.
+    double openWeek = 0;
     {
         HistoryWindow window;
         const auto open = Clock::now();
         window.setSource(&source);
         window.show();
-        window.repaint();
-        std::printf("window opening, a week of flood: %.2f ms\n", msSince(open));
+        window.grab();
+        openWeek = msSince(open);
+        std::printf("window opening, a week of flood: %.2f ms\n", openWeek);
     }
+    // For scripts/bench.
+    std::printf("add_mean_ns=%.1f add_p999_ns=%.1f memory_mib=%.2f rss_growth_mib=%.2f "
+                "frame1_ms=%.2f frame2_ms=%.2f frame2_hour_ms=%.2f open_empty_ms=%.2f "
+                "open_week_ms=%.2f\n",
+        addMean, addP999, double(peakBytes) / 1048576, rssGrowth, frame1, frame2, frameHour,
+        openEmpty, openWeek);
     return 0;
 }

@@ -84,18 +84,8 @@ qint64 HistorySource::present() const
 
 qint64 HistorySource::earliest() const
 {
-    std::optional<qint64> first;
-    // The first thing kept is the oldest: stop looking at once.
-    m_history.forEachKept(
-        [&](const BoardEvent &event) {
-            if (!first)
-                first = axisTime(event.time);
-        },
-        [&](const HistorySlot &slot) {
-            if (!first)
-                first = axisTime(slot.start);
-        });
-    return first ? *first : present();
+    const auto oldest = m_history.oldest();
+    return oldest ? axisTime(*oldest) : present();
 }
 
 // Walks the history from its oldest and turns its changes into each lane's

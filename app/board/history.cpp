@@ -222,6 +222,24 @@ void History::forEachKept(const std::function<void(const BoardEvent &)> &exact,
         });
 }
 
+std::optional<BoardTime> History::oldest() const
+{
+    if (!m_slots.empty())
+        return slotOf(m_slots.front()).start;
+    // The port's open slot is visited first, but any open slot may be the
+    // oldest.
+    std::optional<BoardTime> first;
+    for (const auto &open : m_open) {
+        if (open && (!first || open->startSteady < first->steadyMs))
+            first = slotOf(*open).start;
+    }
+    if (first)
+        return first;
+    if (!m_chunks.empty())
+        return eventOf(m_chunks.front(), m_chunks.front().records[m_chunks.front().begin]).time;
+    return std::nullopt;
+}
+
 std::size_t History::memoryBytes() const
 {
     // A deque keeps its elements in blocks of 512 bytes (libstdc++), and a

@@ -87,6 +87,8 @@ public:
     // The newest event's time as kept (its steady time never below an
     // earlier event's); nullopt before the first.
     std::optional<BoardTime> newest() const { return m_newest; }
+    // The start of the oldest thing kept; nullopt while nothing is.
+    std::optional<BoardTime> oldest() const;
     std::size_t exactCount() const { return m_exactCount; }
     std::size_t slotCount() const { return m_slots.size() + m_openCount; }
     // What the history holds in memory, its containers' own overhead included.

@@ -256,6 +256,8 @@ void tst_History::memoryStaysBounded()
                 oldest = slot.start.steadyMs;
         });
     QVERIFY(oldest >= spanMs - stepMs - 7LL * 24 * 3600 * 1000 - 30000);
+    QVERIFY(history.oldest());
+    QCOMPARE(history.oldest()->steadyMs, oldest);
 }
 
 QTEST_GUILESS_MAIN(tst_History)

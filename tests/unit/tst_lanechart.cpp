@@ -95,6 +95,7 @@ private Q_SLOTS:
     void paintsColumns();
     void readsOutAtTheCursor();
     void describesTheView();
+    void keyboardCursor();
     void keys_data();
     void keys();
 };
@@ -204,6 +205,34 @@ void tst_LaneChart::describesTheView()
     QCOMPARE(chart.accessibleDescription(),
         u"From %1 to %2. Relay1 On, Relay2 no value, Relay3 no value, Relay4 no value, "
         "Input1 no value, Input2 on, Input3 no value, Input4 no value, Temp 200"_s.arg(from, to));
+}
+
+void tst_LaneChart::keyboardCursor()
+{
+    History history;
+    fill(history);
+    HistorySource source(history);
+    LaneChart chart;
+    chart.setSource(&source);
+    place(chart);
+    chart.grab();
+    QCOMPARE(chart.readout(), QString());
+    // The cursor appears in the middle and moves a pixel: 25.1 s.
+    QTest::keyClick(&chart, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(chart.cursorTime(), WallBase + 25100);
+    chart.grab();
+    QVERIFY2(chart.readout().contains(u"  Relay1 On  "_s), qPrintable(chart.readout()));
+    // Ten pixels at a time with Ctrl: to 24.1 s, then past relay 1's rise.
+    QTest::keyClick(&chart, Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier);
+    QCOMPARE(chart.cursorTime(), WallBase + 24100);
+    for (int press = 0; press < 15; ++press)
+        QTest::keyClick(&chart, Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier);
+    QCOMPARE(chart.cursorTime(), WallBase + 9100);
+    chart.grab();
+    QVERIFY2(chart.readout().contains(u"  Relay1 Off  "_s), qPrintable(chart.readout()));
+    QTest::keyClick(&chart, Qt::Key_Escape);
+    chart.grab();
+    QCOMPARE(chart.readout(), QString());
 }
 
 void tst_LaneChart::keys_data()

@@ -26,22 +26,21 @@ HistoryWindow::HistoryWindow(QWidget *parent)
     m_readout->setWordWrap(true);
     m_readout->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
     row->addWidget(m_readout, 1);
-    m_present = new QPushButton(tr("Go to Present"), central);
-    m_present->setToolTip(tr("Follow the present again (End)"));
+    m_present = new QPushButton(u"Go to Present"_s, central);
+    m_present->setToolTip(u"Follow the present again (End)"_s);
     row->addWidget(m_present);
     layout->addLayout(row);
     setCentralWidget(central);
 
-    m_fileMenu = menuBar()->addMenu(tr("&File"));
-    QAction *close = m_fileMenu->addAction(tr("&Close"), this, &QWidget::close);
+    m_fileMenu = menuBar()->addMenu(u"&File"_s);
+    QAction *close = m_fileMenu->addAction(u"&Close"_s, this, &QWidget::close);
     close->setShortcut(QKeySequence::Close);
-    m_viewMenu = menuBar()->addMenu(tr("&View"));
-    QAction *present
-        = m_viewMenu->addAction(tr("Go to &Present"), m_chart, &LaneChart::goToPresent);
+    m_viewMenu = menuBar()->addMenu(u"&View"_s);
+    QAction *present = m_viewMenu->addAction(u"Go to &Present"_s, m_chart, &LaneChart::goToPresent);
     present->setShortcut(Qt::Key_End);
-    QAction *zoomIn = m_viewMenu->addAction(tr("Zoom &In"), m_chart, &LaneChart::zoomIn);
+    QAction *zoomIn = m_viewMenu->addAction(u"Zoom &In"_s, m_chart, &LaneChart::zoomIn);
     zoomIn->setShortcut(Qt::Key_Plus);
-    QAction *zoomOut = m_viewMenu->addAction(tr("Zoom &Out"), m_chart, &LaneChart::zoomOut);
+    QAction *zoomOut = m_viewMenu->addAction(u"Zoom &Out"_s, m_chart, &LaneChart::zoomOut);
     zoomOut->setShortcut(Qt::Key_Minus);
 
     connect(m_present, &QPushButton::clicked, m_chart, &LaneChart::goToPresent);
@@ -65,8 +64,8 @@ void HistoryWindow::setSource(const ChartSource *source)
 
 void HistoryWindow::showReadout(const QString &text)
 {
-    m_readout->setText(
-        text.isEmpty() ? tr(
-            "Point at the chart, or press Shift+Left or Shift+Right, to read the values at a time.")
-                       : text);
+    m_readout->setText(text.isEmpty()
+            ? u"Point at the chart, or press Shift+Left or Shift+Right, to read the "
+              "values at a time."_s
+            : text);
 }

@@ -56,7 +56,7 @@ LaneChart::LaneChart(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setAccessibleName(tr("Board history chart"));
+    setAccessibleName(u"Board history chart"_s);
     m_refresh.setTimerType(Qt::CoarseTimer);
     connect(&m_refresh, &QTimer::timeout, this, &LaneChart::refresh);
 }
@@ -426,8 +426,8 @@ QString LaneChart::valueText(int lane, int lowest, int highest) const
     if (lowest == highest)
         return name(lowest);
     if (info.style == ChartLane::Style::Steps)
-        return tr("%1 and %2").arg(name(lowest), name(highest));
-    return tr("%1 to %2").arg(name(lowest), name(highest));
+        return u"%1 and %2"_s.arg(name(lowest), name(highest));
+    return u"%1 to %2"_s.arg(name(lowest), name(highest));
 }
 
 QString LaneChart::valuesText(
@@ -438,7 +438,7 @@ QString LaneChart::valuesText(
         const std::optional<ChartSpan> span
             = std::size_t(lane) < spans.size() ? spans[std::size_t(lane)] : std::nullopt;
         parts << m_source->lane(lane).name + u' '
-                + (span ? valueText(lane, span->lowest, span->highest) : tr("no value"));
+                + (span ? valueText(lane, span->lowest, span->highest) : u"no value"_s);
     }
     return parts.join(separator);
 }
@@ -457,9 +457,8 @@ void LaneChart::tellChanged()
         Q_EMIT readoutChanged(m_readout);
     }
     const qint64 end = viewEnd();
-    const QString description = tr("From %1 to %2. %3")
-                                    .arg(LocalDateTimeText(end - m_spanMs), LocalDateTimeText(end),
-                                        valuesText(m_last, u", "_s));
+    const QString description = u"From %1 to %2. %3"_s.arg(
+        LocalDateTimeText(end - m_spanMs), LocalDateTimeText(end), valuesText(m_last, u", "_s));
     if (description != accessibleDescription())
         setAccessibleDescription(description);
 }

@@ -131,14 +131,11 @@ void TForm1::waitForReturn()
         // The "is gone" report waits for the next tick, and an opening
         // clears it: it goes out first, so that each loss is told once.
         RunGuarded([this] { MSComm1->InBufferCount(); });
-        try {
-            PortOpen(port, BoardLine::PortName(port));
-        } catch (const Exception &) {
-            // Not there yet, or not usable yet: udev sets a new node's group
-            // and mode a moment after making it, and a modem manager may
-            // probe a new adapter for seconds. No report while it returns.
+        // Not there yet, or not usable yet: udev sets a new node's group and
+        // mode a moment after making it, and a modem manager may probe a new
+        // adapter for seconds. No report while it returns.
+        if (!SucceedsQuietly([this, port] { PortOpen(port, BoardLine::PortName(port)); }))
             return false;
-        }
         MSComm1->lineTrace().returned(port, name, MSComm1->openedTarget());
         m_board->portReturned();
         return true;

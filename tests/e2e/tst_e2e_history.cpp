@@ -3,6 +3,7 @@
 #include "panelcontrols.h"
 #include "panelprocess.h"
 #include "pixelcount.h"
+#include "ptyboard.h"
 #include "scriptedboard.h"
 #include "waitfor.h"
 #include "xsession.h"
@@ -131,7 +132,7 @@ void tst_E2eHistory::cleanup()
     if (m_panel)
         m_panel->end();
     if (m_board && LockedBy(m_board->device(), m_pid))
-        QFile::remove(LockFileOf(m_board->device()));
+        QFile::remove(LockFilePathOf(m_board->device()));
     m_panel.reset();
     m_board.reset();
     m_access.reset();

@@ -4,6 +4,9 @@
 
 #include <QAccessible>
 #include <QWidget>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#include <QAccessibleAnnouncementEvent>
+#endif
 
 using namespace Qt::StringLiterals;
 

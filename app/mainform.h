@@ -5,6 +5,8 @@
 #include <QChar>
 
 class BoardState;
+class PanelHistory;
+class PanelMenu;
 class DeviceReturn;
 class TBevel;
 class TLED;
@@ -73,6 +75,10 @@ public:
     void R4OffbtnClick(QObject *Sender);
 
     BoardState &board() const { return *m_board; }
+    // The board's history since the start, and its window.
+    PanelHistory &history() const { return *m_history; }
+    // The client area's context menu.
+    PanelMenu &panelMenu() const { return *m_panelMenu; }
 
 private:
     void sendCommand(int relay, bool on, QObject *sender);
@@ -82,6 +88,8 @@ private:
     // would, until Connect, Disconnect, another port or Exit.
     DeviceReturn *m_deviceReturn = nullptr;
     BoardState *m_board = nullptr;
+    PanelHistory *m_history = nullptr;
+    PanelMenu *m_panelMenu = nullptr;
 };
 
 // The one main window, set when it is created.

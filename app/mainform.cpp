@@ -112,7 +112,7 @@ void TForm1::waitForReturn()
 {
     const short port = MSComm1->CommPort();
     const QByteArray name = MSComm1->openedName();
-    if (!ReturnCanBeTold(name, MSComm1->openedTarget()))
+    if (!MSComm1->openedReturnCanBeTold())
         return;
     m_deviceReturn->waitFor(name, MSComm1->openedTarget(), [this, port, name] {
         // Com n may name another device by now; that one is for Connect.

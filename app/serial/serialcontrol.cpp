@@ -135,7 +135,6 @@ void TMSComm::open()
     }
     m_watch.watch(m_port.handle());
     m_trace.opened(m_commPort, m_deviceName, m_deviceTarget, m_settings, m_dtrEnable, m_rtsEnable);
-    m_finder.connected();
 }
 
 void TMSComm::refuseUnresolved(const ResolvedDevice &device)

@@ -86,8 +86,8 @@ public:
     // the device it led to (empty when it did not resolve).
     QByteArray openedName() const { return m_deviceName; }
     QByteArray openedTarget() const { return m_deviceTarget; }
-    // Whether the return of that device can be told (see ReturnCanBeTold),
-    // as decided when it was opened.
+    // Whether that device's return can be told (ReturnCanBeTold), decided
+    // once, when it was opened.
     bool openedReturnCanBeTold() const { return m_returnCanBeTold; }
 
 Q_SIGNALS:
@@ -126,7 +126,7 @@ private:
     // resolved to (empty when it did not resolve).
     QByteArray m_deviceName;
     QByteArray m_deviceTarget;
-    bool m_returnCanBeTold = true;
+    bool m_returnCanBeTold = false;
     QString m_pendingFailure;
     bool m_closing = false;
     bool m_checkPending = false;

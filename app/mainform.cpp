@@ -102,6 +102,8 @@ void TForm1::PortOpen(short port, const QString &name)
     MSComm1->setRTSEnable(true);
     MSComm1->setCommPort(port);
     MSComm1->setPortOpen(true);
+    // The number Com n was given is kept in ports.conf once it has worked.
+    MSComm1->portFinder().connected();
     Statelbl->setCaption(u"Connected: "_s + name);
     Statelbl->setFontColor(clLime);
 }

@@ -2,29 +2,16 @@
 
 #include "app/serial/portdevice.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <time.h>
-#include <unistd.h>
-
-#include <climits>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// As many links as the kernel follows in one path.
-constexpr int maxLinks = 40;
-
-// The character majors of pseudo-terminal slaves (UNIX98_PTY_SLAVE_MAJOR and
-// the seven after it).
-constexpr unsigned firstPtyMajor = 136;
-constexpr unsigned lastPtyMajor = 143;
 
 qint64 nanoseconds(const timespec &time)
 {
@@ -39,42 +26,13 @@ qint64 fileClockNow()
     return nanoseconds(now);
 }
 
-// The name as ResolveDevice takes it (DevicePathOf), made absolute.
-QString absoluteName(const QString &name)
-{
-    const QString path = QFile::decodeName(DevicePathOf(QFile::encodeName(name)));
-    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
-}
-
 QString folderOf(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(u'/');
     return slash <= 0 ? u"/"_s : path.left(slash);
 }
 
-// Where the symbolic link at path points, as an absolute path; empty when
-// path is no symbolic link.
-QString linkTarget(const QString &path)
-{
-    const QByteArray local = QFile::encodeName(path);
-    struct stat info { };
-    if (::lstat(local.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return QString();
-    char target[PATH_MAX];
-    const ssize_t length = ::readlink(local.constData(), target, sizeof target);
-    if (length <= 0 || size_t(length) >= sizeof target)
-        return QString();
-    const QString text = QFile::decodeName(QByteArray(target, length));
-    return QDir::cleanPath(text.startsWith(u'/') ? text : folderOf(path) + u'/' + text);
-}
-
 } // namespace
-
-bool ReturnCanBeTold(const QByteArray &name, const QByteArray &target)
-{
-    const QString device = QFile::decodeName(target);
-    return !device.startsWith(u"/dev/pts/") || absoluteName(QFile::decodeName(name)) != device;
-}
 
 DeviceReturn::DeviceReturn(QObject *owner)
     : QObject(owner)
@@ -90,7 +48,7 @@ DeviceReturn::~DeviceReturn() = default;
 void DeviceReturn::waitFor(const QByteArray &name, const QByteArray &target, Attempt attempt)
 {
     stop();
-    m_name = absoluteName(QFile::decodeName(name));
+    m_name = QFile::decodeName(AbsoluteDevicePathOf(name));
     m_target = QFile::decodeName(target);
     m_attempt = std::move(attempt);
     m_sinceNs = fileClockNow();
@@ -127,11 +85,9 @@ QStringList DeviceReturn::foldersOnTheWay() const
         if (!folders.contains(folder))
             folders.append(folder);
     };
-    QString path = m_name;
-    for (int hop = 0; hop < maxLinks && !path.isEmpty(); ++hop) {
+    const QStringList way = LinksOnTheWay(m_name);
+    for (const QString &path : way)
         addFolderOf(path);
-        path = linkTarget(path);
-    }
     if (!m_target.isEmpty())
         addFolderOf(m_target);
     return folders;
@@ -180,18 +136,15 @@ bool DeviceReturn::mayBeTheDevice() const
     // one more failure in the line's trace.
     if (device.status != ResolvedDevice::Found)
         return false;
-    struct stat info { };
-    if (::stat(device.target.constData(), &info) != 0 || !S_ISCHR(info.st_mode)
-        || ::major(info.st_rdev) < firstPtyMajor || ::major(info.st_rdev) > lastPtyMajor)
+    if (!device.pseudoTerminal)
         return true;
-    QString path = m_name;
-    for (int hop = 0; hop < maxLinks; ++hop) {
+    const QStringList way = LinksOnTheWay(m_name);
+    for (const QString &path : way) {
         struct stat link { };
         if (::lstat(QFile::encodeName(path).constData(), &link) != 0 || !S_ISLNK(link.st_mode))
             return false;
         if (nanoseconds(link.st_ctim) >= m_sinceNs)
             return true;
-        path = linkTarget(path);
     }
     return false;
 }

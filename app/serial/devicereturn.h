@@ -10,11 +10,6 @@
 
 class QFileSystemWatcher;
 
-// Whether the return of the device that `name` led to `target` can be told
-// at all. A pseudo-terminal opened by its own path (/dev/pts/N, no link on
-// the way) cannot: its number goes to whatever opens one next.
-bool ReturnCanBeTold(const QByteArray &name, const QByteArray &target);
-
 // Waits for a serial device that went away to be back, and tries to open it
 // each time it may be. "The device" is the name that was opened, every
 // symbolic link on the way from it, and the device it led to: the watch is

@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -21,11 +22,16 @@ namespace {
 // turns them off (QT_LOGGING_RULES="tervane.ports.warning=false").
 Q_LOGGING_CATEGORY(lcPorts, "tervane.ports", QtWarningMsg)
 
+QByteArray portVariable(int port)
+{
+    return qgetenv(BoardLine::PortVariable(port).toLatin1().constData());
+}
+
 std::array<QByteArray, 4> portVariables()
 {
     std::array<QByteArray, 4> values;
     for (int port = BoardLine::FirstPort; port <= BoardLine::LastPort; ++port)
-        values.at(port - 1) = qgetenv(BoardLine::PortVariable(port).toLatin1().constData());
+        values.at(port - 1) = portVariable(port);
     return values;
 }
 
@@ -35,15 +41,56 @@ QByteArray resolved(const QByteArray &name)
     return ResolveDevice(name).target;
 }
 
-PortAssignment numbered(int port, const PortsConfig &config, const QList<SerialDevice> &devices)
-{
-    return NumberPorts(portVariables(), config, devices, resolved).at(port - 1);
-}
-
 } // namespace
+
+// What one finding of Com n read: ports.conf and the devices present, each
+// read when first asked for and kept.
+class PortFinder::Reading {
+public:
+    explicit Reading(const DeviceSource &source)
+        : m_source(source)
+        , m_configPath(PortsConfig::defaultPath())
+    {
+    }
+
+    const QString &configPath() const { return m_configPath; }
+
+    const PortsConfig &config()
+    {
+        if (!m_config)
+            m_config = PortsConfig::read(m_configPath);
+        return *m_config;
+    }
+
+    const QList<SerialDevice> &devices()
+    {
+        if (!m_devices)
+            m_devices = m_source();
+        return *m_devices;
+    }
+
+    std::array<PortAssignment, 4> numbered()
+    {
+        return NumberPorts(portVariables(), config(), devices(), resolved);
+    }
+
+    PortAssignment assignment(int port)
+    {
+        const PortAssignment given = GivenPort(
+            port, portVariable(port), [this]() -> const PortsConfig & { return config(); });
+        return given.device.isEmpty() ? numbered().at(port - 1) : given;
+    }
+
+private:
+    const DeviceSource &m_source;
+    QString m_configPath;
+    std::optional<PortsConfig> m_config;
+    std::optional<QList<SerialDevice>> m_devices;
+};
 
 PortFinder::PortFinder()
     : m_source([] { return SerialDevicesHere(); })
+    , m_reading(std::make_unique<Reading>(m_source))
 {
 }
 
@@ -54,42 +101,28 @@ void PortFinder::setDeviceSource(DeviceSource source)
     m_source = std::move(source);
 }
 
-QList<SerialDevice> PortFinder::devices() const
-{
-    return m_source();
-}
-
 PortAssignment PortFinder::assignment(int port) const
 {
-    const QByteArray variable = qgetenv(BoardLine::PortVariable(port).toLatin1().constData());
-    if (!variable.isEmpty())
-        return { port, PortAssignment::Variable, variable, 0 };
-    const PortsConfig config = PortsConfig::read(PortsConfig::defaultPath());
-    const PortsConfig::Entry entry = config.entry(port);
-    if (!entry.device.isEmpty())
-        return { port, PortAssignment::Configured, entry.device, entry.line };
-    return numbered(port, config, devices());
+    return Reading(m_source).assignment(port);
 }
 
 PortAssignment PortFinder::prepare(int port)
 {
     m_notes.clear();
-    m_configPath = PortsConfig::defaultPath();
-    m_assignment = assignment(port);
+    m_reading = std::make_unique<Reading>(m_source);
+    m_assignment = m_reading->assignment(port);
     if (m_assignment.source != PortAssignment::Variable) {
-        const QStringList problems = PortsConfig::read(m_configPath).problems();
+        const QStringList problems = m_reading->config().problems();
         for (const QString &problem : problems)
-            m_notes << m_configPath + u", "_s + problem;
+            m_notes << m_reading->configPath() + u", "_s + problem;
     }
     return m_assignment;
 }
 
 QString PortFinder::advice() const
 {
-    const QList<SerialDevice> present = devices();
-    const PortsConfig config = PortsConfig::read(m_configPath);
-    const std::array<PortAssignment, 4> ports
-        = NumberPorts(portVariables(), config, present, resolved);
+    const QList<SerialDevice> present = m_reading->devices();
+    const std::array<PortAssignment, 4> ports = m_reading->numbered();
     // The line to suggest names a device that no other port stands for.
     QString suggested;
     for (const SerialDevice &device : present) {
@@ -103,8 +136,9 @@ QString PortFinder::advice() const
             break;
         }
     }
-    return SerialFailures::PortOrigin(m_assignment, m_configPath) + u".\n"_s
-        + SerialDevicesAdvice(m_assignment, present, m_configPath, suggested);
+    const QString configPath = m_reading->configPath();
+    return SerialFailures::PortOrigin(m_assignment, configPath) + u".\n"_s
+        + SerialDevicesAdvice(m_assignment, present, configPath, suggested);
 }
 
 QString PortFinder::origin() const
@@ -113,7 +147,8 @@ QString PortFinder::origin() const
     case PortAssignment::Variable:
         return BoardLine::PortVariable(m_assignment.port);
     case PortAssignment::Configured:
-        return u"line "_s + QString::number(m_assignment.line) + u" of "_s + m_configPath;
+        return u"line "_s + QString::number(m_assignment.line) + u" of "_s
+            + m_reading->configPath();
     case PortAssignment::BuiltInUart:
     case PortAssignment::Automatic:
     case PortAssignment::Fallback:
@@ -139,10 +174,10 @@ void PortFinder::connected()
 {
     if (m_assignment.source == PortAssignment::Automatic) {
         const QString problem
-            = PortsConfig::store(m_configPath, m_assignment.port, m_assignment.device);
+            = PortsConfig::store(m_reading->configPath(), m_assignment.port, m_assignment.device);
         if (!problem.isEmpty()) {
             m_notes << BoardLine::PortName(m_assignment.port) + u" could not be kept in "_s
-                    + m_configPath + u": "_s + problem;
+                    + m_reading->configPath() + u": "_s + problem;
         }
     }
     const QStringList notes = takeNotes();

@@ -8,12 +8,16 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 struct SerialDevice;
 
 // Finds the device of Com n on this computer at each Connect: the variables
 // TERVANE_COM1 to TERVANE_COM4, ports.conf and the serial devices present,
-// numbered by NumberPorts. It keeps what one opening needs besides: the
+// numbered by NumberPorts. One finding reads ports.conf at most once and
+// lists the devices at most once, each only when a rule before it gives
+// Com n nothing; the advice and the notes of an opening come from what its
+// finding read. It keeps what one opening needs besides: the
 // advice for a refusal, the problems of ports.conf (each said once: in the
 // report of the Connect it affects, or on stderr when that Connect works),
 // and the number to keep in ports.conf when a Connect through an automatic
@@ -29,11 +33,11 @@ public:
     // otherwise (tests give them as data).
     void setDeviceSource(DeviceSource source);
 
-    // Com n as it stands now; reads the file and lists the devices only when
-    // the rules before them give Com n nothing.
+    // Com n as it stands now.
     PortAssignment assignment(int port) const;
 
-    // Com n for an opening: the same, remembered for what follows.
+    // Com n for an opening: the same, remembered with what it read for what
+    // follows.
     PortAssignment prepare(int port);
     // Why Com n is what it is, the devices present and what would make one
     // of them Com n, on two lines.
@@ -48,10 +52,10 @@ public:
     void connected();
 
 private:
-    QList<SerialDevice> devices() const;
+    class Reading;
 
     DeviceSource m_source;
-    QString m_configPath;
+    std::unique_ptr<Reading> m_reading;
     PortAssignment m_assignment;
     QStringList m_notes;
     QSet<QString> m_said;

@@ -34,6 +34,16 @@ bool names(const QByteArray &name, const SerialDevice &device, const DeviceResol
 
 } // namespace
 
+PortAssignment GivenPort(int port, const QByteArray &variable, const ConfigSource &config)
+{
+    if (!variable.isEmpty())
+        return { port, PortAssignment::Variable, variable, 0 };
+    const PortsConfig::Entry entry = config().entry(port);
+    if (!entry.device.isEmpty())
+        return { port, PortAssignment::Configured, entry.device, entry.line };
+    return { port, PortAssignment::Fallback, QByteArray(), 0 };
+}
+
 std::array<PortAssignment, 4> NumberPorts(const std::array<QByteArray, 4> &variables,
     const PortsConfig &config, const QList<SerialDevice> &devices, const DeviceResolver &resolve)
 {
@@ -41,19 +51,9 @@ std::array<PortAssignment, 4> NumberPorts(const std::array<QByteArray, 4> &varia
     std::array<bool, 4> given {};
     for (int i = 0; i < portCount; ++i) {
         PortAssignment &assignment = ports.at(i);
-        assignment.port = BoardLine::FirstPort + i;
-        const PortsConfig::Entry entry = config.entry(assignment.port);
-        if (!variables.at(i).isEmpty()) {
-            assignment.source = PortAssignment::Variable;
-            assignment.device = variables.at(i);
-        } else if (!entry.device.isEmpty()) {
-            assignment.source = PortAssignment::Configured;
-            assignment.device = entry.device;
-            assignment.line = entry.line;
-        } else {
-            continue;
-        }
-        given.at(i) = true;
+        assignment = GivenPort(BoardLine::FirstPort + i, variables.at(i),
+            [&config]() -> const PortsConfig & { return config; });
+        given.at(i) = !assignment.device.isEmpty();
     }
 
     // A device that the variables or the file already name gets no second

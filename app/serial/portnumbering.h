@@ -25,6 +25,14 @@ struct PortAssignment {
     int line = 0; // the line of ports.conf, for Configured
 };
 
+// Com n as the rules before the devices present give it, in their order:
+// the device in its variable (`variable`, the value of TERVANE_COMn, empty
+// when unset), then the one its line of ports.conf names. `config` is called
+// only when the variable gives nothing, so that a port its variable sets
+// reads no file. Source Fallback and no device when neither gives one.
+using ConfigSource = std::function<const PortsConfig &()>;
+PortAssignment GivenPort(int port, const QByteArray &variable, const ConfigSource &config);
+
 // The device of each of Com1 to Com4, from the values of TERVANE_COM1 to
 // TERVANE_COM4 (empty when unset), ports.conf and the serial devices present.
 // In that order: the variable; the file; a built-in UART /dev/ttySk present

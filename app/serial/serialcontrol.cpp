@@ -1,6 +1,5 @@
 #include "app/serial/serialcontrol.h"
 
-#include "app/serial/devicereturn.h"
 #include "app/serial/linesettings.h"
 #include "app/serial/portdevice.h"
 #include "app/serial/serialfailures.h"
@@ -117,7 +116,7 @@ void TMSComm::open()
     m_deviceName = m_finder.prepare(m_commPort).device;
     const ResolvedDevice device = ResolveDevice(m_deviceName);
     m_deviceTarget = device.target;
-    m_returnCanBeTold = ReturnCanBeTold(m_deviceName, m_deviceTarget);
+    m_returnCanBeTold = ReturnCanBeTold(m_deviceName, device);
     if (device.status != ResolvedDevice::Found)
         refuseUnresolved(device);
     // QSerialPort names its lock after the name it opens: the resolved one
@@ -136,7 +135,6 @@ void TMSComm::open()
     }
     m_watch.watch(m_port.handle());
     m_trace.opened(m_commPort, m_deviceName, m_deviceTarget, m_settings, m_dtrEnable, m_rtsEnable);
-    m_finder.connected();
 }
 
 void TMSComm::refuseUnresolved(const ResolvedDevice &device)

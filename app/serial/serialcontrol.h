@@ -78,7 +78,8 @@ public:
     LineTracer &lineTrace() { return m_trace; }
 
     // How Com n finds its device (see PortFinder); tests give it the
-    // devices present.
+    // devices present. Each opening finds it afresh; keeping the number it
+    // found (PortFinder::connected) is for whoever asked for the opening.
     PortFinder &portFinder() { return m_finder; }
 
     // The device of the last opening, gone or not: the name as given, and

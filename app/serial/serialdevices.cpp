@@ -1,6 +1,9 @@
 #include "app/serial/serialdevices.h"
 
+#include "app/serial/portdevice.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
 
@@ -8,13 +11,14 @@
 
 QString StableDeviceName(const QString &device, const QString &stableNames)
 {
-    const QString target = QFileInfo(device).canonicalFilePath();
+    const QByteArray target = CanonicalPathOf(QFile::encodeName(device));
     if (target.isEmpty())
         return device;
     const QFileInfoList links
         = QDir(stableNames).entryInfoList(QDir::Files | QDir::System, QDir::Name);
     for (const QFileInfo &link : links) {
-        if (link.isSymLink() && link.canonicalFilePath() == target)
+        if (link.isSymLink()
+            && CanonicalPathOf(QFile::encodeName(link.absoluteFilePath())) == target)
             return link.absoluteFilePath();
     }
     return device;

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void problemsOfTheFileAreSaidOnce();
     void aFolderThatCannotBeWrittenIsNoObstacle();
     void aDeviceTheFileNamesByALinkOfItsOwnGetsNoSecondNumber();
+    void aConnectListsTheDevicesOnce_data();
+    void aConnectListsTheDevicesOnce();
 
 private:
     // A board behind a stable name in the test's by-id folder.
@@ -275,6 +277,50 @@ int main(int argc, char **argv)
     app.setQuitOnLastWindowClosed(false);
     tst_ComNumbers test;
     return QTest::qExec(&test, argc, argv);
+}
+
+void tst_ComNumbers::aConnectListsTheDevicesOnce_data()
+{
+    // Listing the serial devices asks every driver of the system; one
+    // Connect, with its report, does it once at most.
+    QTest::addColumn<QByteArray>("portsConf"); // empty: no file
+    QTest::addColumn<bool>("boardGone"); // the stable name leads nowhere
+    QTest::addColumn<int>("listings");
+    QTest::newRow("an automatic number that works") << QByteArray() << false << 1;
+    QTest::newRow("an automatic number that leads nowhere, with its advice")
+        << QByteArray() << true << 1;
+    QTest::newRow("a line of ports.conf that works: no listing")
+        << QByteArray("[Ports]\nCom1=<board>\n") << false << 0;
+    QTest::newRow("a line of ports.conf that leads nowhere, with its advice")
+        << QByteArray("[Ports]\nCom1=<board>\n") << true << 1;
+}
+
+void tst_ComNumbers::aConnectListsTheDevicesOnce()
+{
+    QFETCH(QByteArray, portsConf);
+    QFETCH(bool, boardGone);
+    QFETCH(int, listings);
+    PtyBoard pty;
+    QVERIFY(pty.isValid());
+    const SerialDevice board = plugIn(u"usb-Tervane_Board_0008-if00"_s, pty);
+    if (boardGone)
+        QVERIFY(QFile::remove(board.path));
+    if (!portsConf.isEmpty()) {
+        portsConf.replace("<board>", QFile::encodeName(board.path));
+        QVERIFY(write(m_config, portsConf));
+    }
+    MessageBoxWatcher watcher;
+    TForm1 form;
+    int listed = 0;
+    form.MSComm1->portFinder().setDeviceSource([this, &listed] {
+        ++listed;
+        return m_present;
+    });
+    form.show();
+    connectPort(form, 1);
+    QCOMPARE(form.Statelbl->Caption(), boardGone ? u"Disconnected"_s : u"Connected: Com1"_s);
+    QCOMPARE(watcher.count(), boardGone ? 1 : 0);
+    QCOMPARE(listed, listings);
 }
 
 #include "tst_comnumbers.moc"

@@ -1,5 +1,6 @@
 #include "app/mainform.h"
 #include "app/serial/devicereturn.h"
+#include "app/serial/portdevice.h"
 #include "app/serial/serialcontrol.h"
 #include "messageboxwatcher.h"
 #include "ptyboard.h"
@@ -471,28 +472,34 @@ void tst_DeviceReturn::returnCanBeTold_data()
 {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<bool>("pseudoTerminal");
     QTest::addColumn<bool>("canBeTold");
     QTest::newRow("a pseudo-terminal by its path") << "/dev/pts/3"_ba
-                                                   << "/dev/pts/3"_ba << false;
+                                                   << "/dev/pts/3"_ba << true << false;
     QTest::newRow("a pseudo-terminal by its bare name") << "pts/3"_ba
-                                                        << "/dev/pts/3"_ba << false;
+                                                        << "/dev/pts/3"_ba << true << false;
     QTest::newRow("a pseudo-terminal by an unclean path") << "/dev//pts/./3"_ba
-                                                          << "/dev/pts/3"_ba << false;
+                                                          << "/dev/pts/3"_ba << true << false;
     QTest::newRow("a pseudo-terminal behind a link") << "/tmp/tervane-com1"_ba
-                                                     << "/dev/pts/3"_ba << true;
+                                                     << "/dev/pts/3"_ba << true << true;
     QTest::newRow("an adapter by its path") << "/dev/ttyUSB0"_ba
-                                            << "/dev/ttyUSB0"_ba << true;
+                                            << "/dev/ttyUSB0"_ba << false << true;
     QTest::newRow("an adapter by its stable name")
         << "/dev/serial/by-id/usb-FTDI_board-if00-port0"_ba
-        << "/dev/ttyUSB0"_ba << true;
+        << "/dev/ttyUSB0"_ba << false << true;
 }
 
 void tst_DeviceReturn::returnCanBeTold()
 {
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, target);
+    QFETCH(bool, pseudoTerminal);
     QFETCH(bool, canBeTold);
-    QCOMPARE(ReturnCanBeTold(name, target), canBeTold);
+    ResolvedDevice device;
+    device.status = ResolvedDevice::Found;
+    device.target = target;
+    device.pseudoTerminal = pseudoTerminal;
+    QCOMPARE(ReturnCanBeTold(name, device), canBeTold);
 }
 
 void tst_DeviceReturn::bareTerminalIsNotWaitedFor()

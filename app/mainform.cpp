@@ -1,6 +1,8 @@
 #include "app/mainform.h"
 
+#include "app/board/boardrecorder.h"
 #include "app/board/boardstate.h"
+#include "app/recordmenu.h"
 #include "app/serial/boardline.h"
 #include "app/serial/boardprotocol.h"
 #include "app/serial/devicereturn.h"
@@ -22,6 +24,8 @@ TForm1::TForm1(QWidget *parent)
 {
     Form1 = this;
     m_board = new BoardState(this);
+    m_recorder = new BoardRecorder(*m_board, this);
+    m_recordMenu = new RecordMenu(*this);
     setCaption(QString::fromLatin1(StoredLayout::Caption));
     QFont font(QString::fromLatin1(StoredLayout::FontFamily));
     font.setPixelSize(StoredLayout::FontPixelHeight);

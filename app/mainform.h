@@ -4,8 +4,10 @@
 
 #include <QChar>
 
+class BoardRecorder;
 class BoardState;
 class DeviceReturn;
+class RecordMenu;
 class TBevel;
 class TLED;
 class TTimer;
@@ -73,6 +75,10 @@ public:
     void R4OffbtnClick(QObject *Sender);
 
     BoardState &board() const { return *m_board; }
+    // The record of the board on disk, fed from board().
+    BoardRecorder &recorder() const { return *m_recorder; }
+    // Its menu item, for the window's menus; its shortcut works without them.
+    RecordMenu &recordMenu() const { return *m_recordMenu; }
 
 private:
     void sendCommand(int relay, bool on, QObject *sender);
@@ -82,6 +88,8 @@ private:
     // would, until Connect, Disconnect, another port or Exit.
     DeviceReturn *m_deviceReturn = nullptr;
     BoardState *m_board = nullptr;
+    BoardRecorder *m_recorder = nullptr;
+    RecordMenu *m_recordMenu = nullptr;
 };
 
 // The one main window, set when it is created.

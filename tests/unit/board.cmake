@@ -1,3 +1,5 @@
 tervane_add_test(tst_boardstate LABEL unit SOURCES tst_boardstate.cpp)
 tervane_add_test(tst_recordline LABEL unit SOURCES tst_recordline.cpp)
 tervane_add_test(tst_recordwriter LABEL unit SOURCES tst_recordwriter.cpp)
+tervane_add_test(tst_commandline LABEL unit SOURCES tst_commandline.cpp)
+target_compile_definitions(tst_commandline PRIVATE TERVANE_VERSION="${PROJECT_VERSION}")

@@ -21,9 +21,9 @@ class RecordWriter : public QObject {
     Q_OBJECT
 
 public:
-    // At the board's top rate (100 reports a second) a stall of 40 s;
-    // at its usual few reports a second, many minutes.
-    static constexpr int DefaultCapacity = 4096;
+    // At the board's top rate (100 reports a second) a stall of 20 s; at
+    // a temperature a second and a few changes, more than half an hour.
+    static constexpr int DefaultCapacity = 2048;
     // How long closing waits for a stalled device before it leaves the
     // last lines to the writing thread and goes on.
     static constexpr int CloseWaitMs = 2000;

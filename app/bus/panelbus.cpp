@@ -1,5 +1,6 @@
 #include "app/bus/panelbus.h"
 
+#include "app/board/boardrecorder.h"
 #include "app/board/boardstate.h"
 #include "app/mainform.h"
 #include "app/serial/boardline.h"
@@ -64,6 +65,7 @@ struct PanelBus::State {
     QList<bool> relays;
     QList<bool> inputs;
     int temperature;
+    QString recording;
 };
 
 std::unique_ptr<PanelBus> PanelBus::publish(TForm1 &form)
@@ -106,6 +108,8 @@ PanelBus::PanelBus(TForm1 &form, const QDBusConnection &connection)
     connect(
         form.ComSetRadio, &TRadioGroup::itemIndexChanged, this, &PanelBus::scheduleChangeSignal);
     connect(form.MSComm1, &TMSComm::deviceGone, this, &PanelBus::scheduleChangeSignal);
+    connect(
+        &form.recorder(), &BoardRecorder::recordingChanged, this, &PanelBus::scheduleChangeSignal);
 }
 
 PanelBus::~PanelBus()
@@ -166,9 +170,14 @@ int PanelBus::temperature() const
     return m_form.board().temperature().value_or(-1);
 }
 
+QString PanelBus::recording() const
+{
+    return m_form.recorder().path();
+}
+
 PanelBus::State PanelBus::currentState() const
 {
-    return { port(), connected(), status(), relays(), inputs(), temperature() };
+    return { port(), connected(), status(), relays(), inputs(), temperature(), recording() };
 }
 
 void PanelBus::runCall(QObject &sender, Handler handler)
@@ -222,6 +231,26 @@ void PanelBus::SwitchRelay(uint relay, bool on)
     runCall(m_switchRelayCall, on ? onHandlers[relay - 1] : offHandlers[relay - 1]);
 }
 
+void PanelBus::StartRecording(const QString &path)
+{
+    // The panel's working folder is none of the caller's.
+    if (!QFileInfo(path).isAbsolute()) {
+        sendErrorReply(QDBusError::InvalidArgs,
+            u"the path to record to must be absolute: \"%1\" is not"_s.arg(path));
+        return;
+    }
+    ReportCapture capture;
+    BoardRecorder *recorder = &m_form.recorder();
+    RunGuarded([recorder, &path] { recorder->start(path); });
+    if (capture.failure())
+        sendErrorReply(failedError, ErrorReportText(*capture.failure()));
+}
+
+void PanelBus::StopRecording()
+{
+    m_form.recorder().stop();
+}
+
 void PanelBus::scheduleChangeSignal()
 {
     if (m_signalPending)
@@ -248,6 +277,8 @@ void PanelBus::sendChangeSignal()
         changed.insert(u"Inputs"_s, QVariant::fromValue(now.inputs));
     if (now.temperature != was.temperature)
         changed.insert(u"Temperature"_s, now.temperature);
+    if (now.recording != was.recording)
+        changed.insert(u"Recording"_s, now.recording);
     was = now;
     if (changed.isEmpty())
         return;

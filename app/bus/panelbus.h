@@ -26,6 +26,7 @@ class PanelBus : public QObject, protected QDBusContext {
     Q_PROPERTY(QList<bool> Relays READ relays)
     Q_PROPERTY(QList<bool> Inputs READ inputs)
     Q_PROPERTY(int Temperature READ temperature)
+    Q_PROPERTY(QString Recording READ recording)
 
 public:
     static constexpr char ServiceName[] = "org.tervane.Panel";
@@ -50,11 +51,14 @@ public:
     QList<bool> relays() const;
     QList<bool> inputs() const;
     int temperature() const;
+    QString recording() const;
 
     void SelectPort(uint port);
     void Connect();
     void Disconnect();
     void SwitchRelay(uint relay, bool on);
+    void StartRecording(const QString &path);
+    void StopRecording();
 
 private:
     struct State;

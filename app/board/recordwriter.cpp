@@ -82,6 +82,9 @@ struct RecordWriter::Shared {
     quint64 droppedTotal = 0;
     bool stopping = false;
     bool done = false;
+    // The thread waits for the first entry of a batch; only then does a
+    // new entry wake it.
+    bool waiting = false;
     // Where the failure is told; cleared under the mutex when the writer
     // object goes, so the thread never posts to an object that is gone.
     RecordWriter *owner = nullptr;
@@ -181,6 +184,7 @@ QString RecordWriter::Stopped(const QString &path, const QString &reason)
 void RecordWriter::write(const RecordEntry &entry)
 {
     Shared &shared = *m_shared;
+    bool wake = false;
     {
         const std::lock_guard<std::mutex> lock(shared.mutex);
         if (shared.stopping || shared.done)
@@ -201,8 +205,11 @@ void RecordWriter::write(const RecordEntry &entry)
             shared.pendingDropped = 0;
         }
         shared.queue.push_back({ entry, 0 });
+        wake = shared.waiting;
+        shared.waiting = false;
     }
-    shared.wake.notify_one();
+    if (wake)
+        shared.wake.notify_one();
 }
 
 quint64 RecordWriter::droppedCount() const
@@ -265,8 +272,15 @@ void RecordWriter::run(const std::shared_ptr<Shared> &shared)
         bool last = false;
         if (bytes.isEmpty()) {
             std::unique_lock<std::mutex> lock(shared->mutex);
+            shared->waiting = true;
             shared->wake.wait(
                 lock, [&shared] { return !shared->queue.empty() || shared->stopping; });
+            shared->waiting = false;
+            // What comes in the next moment goes out with the first entry,
+            // in one write and one wake-up: the board sends up to 100
+            // reports a second.
+            shared->wake.wait_for(
+                lock, std::chrono::milliseconds(GatherMs), [&shared] { return shared->stopping; });
             if (shared->stopping && shared->pendingDropped > 0) {
                 QueuedLine count;
                 count.entry.event.time.wallMs = shared->firstDroppedMs;

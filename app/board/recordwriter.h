@@ -24,6 +24,9 @@ public:
     // At the board's top rate (100 reports a second) a stall of 20 s; at
     // a temperature a second and a few changes, more than half an hour.
     static constexpr int DefaultCapacity = 2048;
+    // How long the thread gathers lines after the first one of a batch:
+    // a line is on disk at most this long after its event.
+    static constexpr int GatherMs = 100;
     // How long closing waits for a stalled device before it leaves the
     // last lines to the writing thread and goes on.
     static constexpr int CloseWaitMs = 2000;

@@ -1,5 +1,6 @@
 #include "app/board/boardrecorder.h"
 #include "app/board/boardstate.h"
+#include "app/board/recordsave.h"
 #include "app/board/recordwriter.h"
 #include "support/withoutfileoverride.h"
 #include "toolkit/exception.h"
@@ -85,6 +86,9 @@ private Q_SLOTS:
     void recorderFollowsTheBoard();
     void recorderStartFailureChangesNothing();
     void recorderStopsOnWriteFailure();
+    void saveReplacesTheFileWhole();
+    void saveFailures_data();
+    void saveFailures();
 
 private:
     QTemporaryDir m_dir;
@@ -344,6 +348,43 @@ void tst_RecordWriter::recorderStopsOnWriteFailure()
     board.reportTemperature(6);
     QTest::qWait(50);
     QCOMPARE(reported.count(), 1);
+}
+
+void tst_RecordWriter::saveReplacesTheFileWhole()
+{
+    const QString path = m_dir.filePath(u"saved.csv"_s);
+    writeFile(path, "an older file\n");
+    RecordSave::Save(path, [](const RecordSave::Emit &emit) {
+        emit(temperature(3));
+        emit(temperature(4, december + 1));
+    });
+    QCOMPARE(contentOf(path),
+        header
+            + "2026-12-18T04:10:05.123+00:00,Com1,temperature,,3\r\n"
+              "2026-12-18T04:10:05.124+00:00,Com1,temperature,,4\r\n");
+}
+
+void tst_RecordWriter::saveFailures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder that does not exist")
+        << m_dir.filePath(u"missing/board.csv"_s) << u"No such file or directory"_s;
+    // QSaveFile says it in its own words.
+    QTest::newRow("a folder") << m_dir.path() << u"Filename refers to a directory"_s;
+}
+
+void tst_RecordWriter::saveFailures()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    QString failure;
+    try {
+        RecordSave::Save(path, [](const RecordSave::Emit &emit) { emit(temperature(3)); });
+    } catch (const Exception &error) {
+        failure = error.message();
+    }
+    QCOMPARE(failure, u"Cannot save the record to %1: %2"_s.arg(path, reason));
 }
 
 QTEST_GUILESS_MAIN(tst_RecordWriter)

@@ -1,7 +1,11 @@
 #include "app/board/recordline.h"
+#include "app/board/recordopen.h"
 #include "app/board/recordreader.h"
+#include "toolkit/exception.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <ctime>
@@ -85,6 +89,8 @@ private Q_SLOTS:
     void longLineIsStepped();
     void problemsText_data();
     void problemsText();
+    void openRecordFromDisk();
+    void openMissingRecord();
 };
 
 void tst_RecordLine::init()
@@ -334,6 +340,42 @@ void tst_RecordLine::problemsText()
     const RecordReader *reader = &back.reader;
     // The path's own "%1" stays as it is.
     QCOMPARE(reader->problems(u"/r%1.csv"_s), problems);
+}
+
+void tst_RecordLine::openRecordFromDisk()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"board.csv"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("time,port,event,number,value\r\n"
+               "2026-12-18T05:10:05.123+01:00,Com1,relay,1,1\r\n"
+               "broken\r\n"
+               "2026-12-18T05:10:05.124+01:00,Com1,relay,1,0\r\n"
+               "2026-12-18T05:10:05.125+01:00,Com1,rel");
+    file.close();
+    QStringList added;
+    const RecordOpen::Result result = RecordOpen::Read(
+        path, [&added](const RecordEntry &entry) { added.append(describe(entry)); });
+    QCOMPARE(added,
+        QStringList(
+            { u"relay 1 1 Com1 at 1797567005123"_s, u"relay 1 0 Com1 at 1797567005124"_s }));
+    QCOMPARE(result.entries, 2);
+    QCOMPARE(
+        result.problems, u"Line 3 of %1 cannot be read; line 5, the last, is cut off"_s.arg(path));
+}
+
+void tst_RecordLine::openMissingRecord()
+{
+    QString failure;
+    try {
+        RecordOpen::Read(u"/nonexistent/board.csv"_s, [](const RecordEntry &) {});
+    } catch (const Exception &error) {
+        failure = error.message();
+    }
+    QCOMPARE(
+        failure, u"Cannot open the record /nonexistent/board.csv: No such file or directory"_s);
 }
 
 QTEST_GUILESS_MAIN(tst_RecordLine)

@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -395,12 +396,26 @@ void tst_E2eRecord::fifoNobodyReadsHoldsNothingUp()
     const auto readWaiting = [&got, reader] {
         char chunk[4096];
         ssize_t n = 0;
-        while ((n = ::read(reader, chunk, sizeof chunk)) > 0)
+        bool any = false;
+        while ((n = ::read(reader, chunk, sizeof chunk)) > 0) {
             got.append(chunk, n);
+            any = true;
+        }
+        return any;
     };
-    // Once somebody reads, the next line the queue takes comes after the
-    // count of the lines that did not fit.
-    readWaiting();
+    // Somebody reads now: what the queue held comes out, until the writer
+    // has caught up (nothing more for a second, ten times its gathering).
+    QElapsedTimer quiet;
+    quiet.start();
+    QVERIFY(waitFor(
+        [&] {
+            if (readWaiting())
+                quiet.restart();
+            return quiet.elapsed() > 1000;
+        },
+        waitMs, pollMs));
+    // The next line the queue takes comes after the count of the lines that
+    // did not fit.
     m_board->send("5");
     QVERIFY(waitFor(
         [&] {
@@ -415,20 +430,23 @@ void tst_E2eRecord::fifoNobodyReadsHoldsNothingUp()
     QList<QByteArray> lines = got.split('\n');
     QCOMPARE(lines.takeLast(), QByteArray());
     QCOMPARE(lines.takeFirst(), QByteArray("time,port,event,number,value\r"));
-    int temperatures = 0;
+    QCOMPARE(lines.takeFirst().sliced(29), QByteArray(",Com1,connected,,\r"));
+    int reportLines = 0;
     quint64 dropped = 0;
     int droppedLines = 0;
     for (const QByteArray &line : lines) {
-        if (line.contains(",temperature,,"))
-            ++temperatures;
         if (line.contains(",,dropped,,")) {
             ++droppedLines;
             dropped += line.sliced(line.lastIndexOf(',') + 1).chopped(1).toULongLong();
+        } else {
+            ++reportLines;
         }
     }
     QCOMPARE(droppedLines, 1);
     QVERIFY(dropped > 0);
-    QCOMPARE(quint64(temperatures) + dropped, quint64(flood + 1));
+    // Every report sent (the temperatures, relay 1 on and off) is a line or
+    // counted as dropped.
+    QCOMPARE(quint64(reportLines) + dropped, quint64(flood + 2));
     QVERIFY(lines.at(lines.size() - 2).contains(",,dropped,,"));
 }
 

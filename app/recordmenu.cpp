@@ -23,16 +23,19 @@ QString askWithDialog(QWidget *parent, const QString &suggested)
 
 } // namespace
 
-RecordMenu::RecordMenu(TForm1 &form)
+RecordMenu::RecordMenu(TForm1 &form, QAction *item)
     : QObject(&form)
     , m_form(form)
+    , m_action(item)
     , m_askPath(askWithDialog)
     , m_lastFolder(QDir::homePath())
 {
-    m_action = new QAction(this);
+    if (!m_action) {
+        m_action = new QAction(this);
+        form.addAction(m_action);
+    }
     m_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     m_action->setShortcutContext(Qt::WindowShortcut);
-    form.addAction(m_action);
     connect(m_action, &QAction::triggered, this, &RecordMenu::triggered);
     connect(&form.recorder(), &BoardRecorder::recordingChanged, this, &RecordMenu::showState);
     showState();

@@ -12,14 +12,16 @@ class TForm1;
 // The window's menu item for the record on disk: "Record to File…" while
 // none runs (it asks for the file, then records to it), "Stop Recording"
 // while one does; Ctrl+R works it in the window, with or without a menu
-// open. A menu takes it with `menu->addAction(recordMenu.action())`.
+// open. It drives the item a menu gives it (`PanelMenu::addItem()`), or
+// else an action of its own on the window, which a menu takes with
+// `addAction(action())`.
 // A file that cannot be opened is an error report with the path and the
 // system's reason, and nothing else changes.
 class RecordMenu : public QObject {
     Q_OBJECT
 
 public:
-    explicit RecordMenu(TForm1 &form);
+    explicit RecordMenu(TForm1 &form, QAction *item = nullptr);
 
     QAction *action() const { return m_action; }
 

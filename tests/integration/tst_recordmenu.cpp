@@ -23,6 +23,7 @@ private Q_SLOTS:
     void fileThatCannotBeOpenedIsOneBox_data();
     void fileThatCannotBeOpenedIsOneBox();
     void shortcutWorksInTheWindow();
+    void drivesTheItemItIsGiven();
 
 private:
     QTemporaryDir m_dir;
@@ -117,6 +118,23 @@ void tst_RecordMenu::shortcutWorksInTheWindow()
     QCOMPARE(form.recorder().path(), path);
     QTest::keyClick(&form, Qt::Key_R, Qt::ControlModifier);
     QCOMPARE(form.recorder().path(), QString());
+}
+
+void tst_RecordMenu::drivesTheItemItIsGiven()
+{
+    TForm1 form;
+    QAction item(u"an item"_s);
+    RecordMenu recordMenu(form, &item);
+    QCOMPARE(recordMenu.action(), &item);
+    QCOMPARE(item.text(), u"Record to File\u2026"_s);
+    QCOMPARE(item.shortcut(), QKeySequence(u"Ctrl+R"_s));
+    const QString path = m_dir.filePath(u"item.csv"_s);
+    recordMenu.setAskPath([&path](QWidget *, const QString &) { return path; });
+    item.trigger();
+    QCOMPARE(form.recorder().path(), path);
+    QCOMPARE(item.text(), u"Stop Recording"_s);
+    form.recorder().stop();
+    QCOMPARE(item.text(), u"Record to File\u2026"_s);
 }
 
 int main(int argc, char **argv)

@@ -116,7 +116,7 @@ void TForm1::waitForReturn()
 {
     const short port = MSComm1->CommPort();
     const QByteArray name = MSComm1->openedName();
-    if (!ReturnCanBeTold(name, MSComm1->openedTarget()))
+    if (!MSComm1->openedReturnCanBeTold())
         return;
     m_deviceReturn->waitFor(name, MSComm1->openedTarget(), [this, port, name] {
         // Com n may name another device by now; that one is for Connect.
@@ -125,14 +125,11 @@ void TForm1::waitForReturn()
         // The "is gone" report waits for the next tick, and an opening
         // clears it: it goes out first, so that each loss is told once.
         RunGuarded([this] { MSComm1->InBufferCount(); });
-        try {
-            PortOpen(port, BoardLine::PortName(port));
-        } catch (const Exception &) {
-            // Not there yet, or not usable yet: udev sets a new node's group
-            // and mode a moment after making it, and a modem manager may
-            // probe a new adapter for seconds. No report while it returns.
+        // Not there yet, or not usable yet: udev sets a new node's group and
+        // mode a moment after making it, and a modem manager may probe a new
+        // adapter for seconds. No report while it returns.
+        if (!SucceedsQuietly([this, port] { PortOpen(port, BoardLine::PortName(port)); }))
             return false;
-        }
         MSComm1->lineTrace().returned(port, name, MSComm1->openedTarget());
         m_board->portReturned();
         return true;

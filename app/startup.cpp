@@ -3,10 +3,10 @@
 #include "app/bus/panelbus.h"
 #include "app/commandline.h"
 #include "app/mainform.h"
+#include "app/panelwindow.h"
 #include "toolkit/application.h"
 #include "toolkit/displayscale.h"
 #include "toolkit/exception.h"
-#include "toolkit/messagebox.h"
 #include "toolkit/pixelart.h"
 #include "toolkit/waylandframe.h"
 
@@ -17,7 +17,6 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 #include <cstdlib>
-#include <typeinfo>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -93,7 +92,8 @@ private:
         } else {
             line = text.section(u'\n', 0, 0);
         }
-        std::fprintf(stderr, "tervane-panel: Application Error: %s\n", qPrintable(line));
+        std::fprintf(stderr, "tervane-panel: %s: %s\n", qPrintable(ApplicationErrorCaption()),
+            qPrintable(line));
         std::fflush(stderr);
         std::_Exit(1);
     }
@@ -112,12 +112,10 @@ private:
 
 void reportStartupFailure(const std::exception &error)
 {
-    const QString name = dynamic_cast<const Exception *>(&error)
-        ? u"Exception"_s
-        : QString::fromLatin1(typeid(error).name());
-    const QString text = u"%1: %2"_s.arg(name, ErrorReportText(ExceptionMessage(error)));
-    std::fprintf(stderr, "tervane-panel: Application Error: %s\n", qPrintable(text));
-    ExecMessageBox(QMessageBox::Critical, u"Application Error"_s, text);
+    const QString text = StartupFailureText(error);
+    std::fprintf(
+        stderr, "tervane-panel: %s: %s\n", qPrintable(ApplicationErrorCaption()), qPrintable(text));
+    ShowApplicationError(text);
 }
 
 std::unique_ptr<TForm1> createMainWindow()
@@ -180,7 +178,8 @@ int RunPanel(int argc, char **argv, const MainFormFactory &createMainForm)
     // From the event loop, once the window is up: start-up waits for no bus.
     std::unique_ptr<PanelBus> bus;
     QMetaObject::invokeMethod(
-        &app, [&bus, &form] { bus = PanelBus::publish(*form); }, Qt::QueuedConnection);
+        &app, [&bus, &form] { bus = PanelBus::publish(PanelWindowOf(*form)); },
+        Qt::QueuedConnection);
     const int code = app.exec();
     bus.reset();
     form.reset();

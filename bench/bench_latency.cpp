@@ -5,8 +5,8 @@
 // (the tick that read it) and until R1lbl paints it. Run with
 // QT_QPA_PLATFORM=offscreen.
 //
-// With --free-running Timer1 is woken after every tick, as the poll of old
-// that never slept, for a side-by-side figure.
+// With --free-running Timer1 is woken after every tick, a poll that never
+// sleeps, for a side-by-side figure.
 //
 //   bench_latency [--reports N] [--seed S] [--free-running]
 #include "app/mainform.h"

@@ -153,7 +153,8 @@ int main(int argc, char **argv)
     if (megabytes > 0 && openRecord(folder, megabytes) != 0)
         return 1;
     if (lines <= 0 && megabytes <= 0) {
-        std::fprintf(stderr, "usage: bench_record [--lines N [--rounds R]] [--open-mb M] [--dir D]\n");
+        std::fprintf(
+            stderr, "usage: bench_record [--lines N [--rounds R]] [--open-mb M] [--dir D]\n");
         return 2;
     }
     return 0;

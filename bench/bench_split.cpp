@@ -6,8 +6,8 @@
 // as a code). Reading every 10 ms, the share split is about the gap over the
 // period, 1.04 / 10. Run with QT_QPA_PLATFORM=offscreen.
 //
-// With --free-running Timer1 is woken after every tick, as the poll of old
-// that never slept, for a side-by-side figure.
+// With --free-running Timer1 is woken after every tick, a poll that never
+// sleeps, for a side-by-side figure.
 //
 //   bench_split [--reports N] [--seed S] [--gap-us U] [--free-running]
 #include "app/mainform.h"

@@ -1,5 +1,5 @@
 if(benchmark_FOUND)
   qt_add_executable(bench_ledpaint ${CMAKE_CURRENT_LIST_DIR}/bench_ledpaint.cpp)
   set_target_properties(bench_ledpaint PROPERTIES MACOSX_BUNDLE OFF)
-  target_link_libraries(bench_ledpaint PRIVATE benchmark::benchmark tervane)
+  target_link_libraries(bench_ledpaint PRIVATE benchmark::benchmark controls)
 endif()

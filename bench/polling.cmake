@@ -5,7 +5,7 @@ add_library(tervane_bench_support STATIC
   ${CMAKE_CURRENT_LIST_DIR}/benchstats.h)
 set_target_properties(tervane_bench_support PROPERTIES AUTOMOC ON)
 target_include_directories(tervane_bench_support PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(tervane_bench_support PUBLIC tervane tervane_test_support)
+target_link_libraries(tervane_bench_support PUBLIC app tervane_test_support)
 
 foreach(bench bench_latency bench_drain bench_split)
   qt_add_executable(${bench} ${CMAKE_CURRENT_LIST_DIR}/${bench}.cpp)
@@ -27,7 +27,8 @@ if(BENCH_XCB_FOUND)
   add_executable(bench_startup ${CMAKE_CURRENT_LIST_DIR}/bench_startup.cpp)
   target_link_libraries(bench_startup PRIVATE PkgConfig::BENCH_XCB tervane_build_options)
   # The toolkit's atom lookup, which is xcb alone; nothing of the library is linked.
-  target_include_directories(bench_startup PRIVATE ${PROJECT_SOURCE_DIR})
+  target_include_directories(bench_startup PRIVATE
+                           $<TARGET_PROPERTY:toolkit,INTERFACE_INCLUDE_DIRECTORIES>)
 endif()
 
 add_executable(bench_wakeup ${CMAKE_CURRENT_LIST_DIR}/bench_wakeup.cpp)

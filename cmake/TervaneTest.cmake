@@ -1,7 +1,7 @@
 # tervane_add_test(<name> LABEL <unit|integration|e2e> SOURCES <files...> [LIBS <targets...>]
 #                  [NO_TEST])
 #
-# Builds a Qt Test executable against the project library and registers it
+# Builds a Qt Test executable against the libraries in LIBS and registers it
 # with ctest. Every test runs on the offscreen platform with a private
 # XDG_RUNTIME_DIR and XDG_CONFIG_HOME, and a test function that hangs (a forgotten modal box)
 # fails after a minute instead of blocking the run. NO_TEST builds the
@@ -28,7 +28,7 @@ function(tervane_add_test name)
   cmake_parse_arguments(ARG "NO_TEST" "LABEL" "SOURCES;LIBS" ${ARGN})
   qt_add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES MACOSX_BUNDLE OFF)
-  target_link_libraries(${name} PRIVATE tervane Qt6::Test ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(ARG_NO_TEST)
     return()

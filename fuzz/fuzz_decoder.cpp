@@ -2,7 +2,7 @@
 // each decoded and held to what the protocol says that frame reports.
 
 #include "app/serial/boardprotocol.h"
-#include "fuzz/boardmodel.h"
+#include "boardmodel.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,8 +7,8 @@
 
 #include "app/mainform.h"
 #include "app/serial/serialcontrol.h"
+#include "boardmodel.h"
 #include "controls/LED/led.h"
-#include "fuzz/boardmodel.h"
 #include "ptyboard.h"
 #include "toolkit/application.h"
 #include "toolkit/exception.h"

@@ -16,6 +16,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Keeps the desktop's style and only sets the hint delay the panel uses.
@@ -44,12 +46,6 @@ void queueOnApplication(const QString &message)
         app->queueErrorReport(message);
 }
 
-void quitApplicationAtOnce()
-{
-    if (TApplication *app = TApplication::instance())
-        app->quitAtOnce();
-}
-
 } // namespace
 
 void TApplication::installTerminationSignalHandlers()
@@ -69,6 +65,16 @@ void TApplication::installTerminationSignalHandlers()
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
+}
+
+QString ApplicationErrorCaption()
+{
+    return u"Application Error"_s;
+}
+
+void ShowApplicationError(const QString &text)
+{
+    ExecMessageBox(QMessageBox::Critical, ApplicationErrorCaption(), text);
 }
 
 QString ApplicationTitleFromPath(const QString &executablePath)
@@ -93,12 +99,10 @@ TApplication::TApplication(int &argc, char **argv)
     if (m_closeRequestFilter)
         installNativeEventFilter(m_closeRequestFilter.get());
     SetExceptionReportHook(&queueOnApplication);
-    SetEndProgramHook(&quitApplicationAtOnce);
 }
 
 TApplication::~TApplication()
 {
-    SetEndProgramHook(nullptr);
     SetExceptionReportHook(nullptr);
 }
 
@@ -146,6 +150,15 @@ void TApplication::showErrorReport(const QString &message)
     m_showingError = true;
     ExecMessageBox(QMessageBox::Critical, title(), ErrorReportText(message));
     m_showingError = false;
+}
+
+bool TApplication::event(QEvent *event)
+{
+    if (event->type() == EndProgramEventType()) {
+        quitAtOnce();
+        return true;
+    }
+    return QApplication::event(event);
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

@@ -44,6 +44,11 @@ public:
     // holds on its normal path.
     void installTerminationSignalHandlers();
 
+protected:
+    // Takes the close request's EndProgramEventType (closerequest.h): it
+    // ends the program through quitAtOnce.
+    bool event(QEvent *event) override;
+
 private:
     void showErrorReport(const QString &message);
 
@@ -52,6 +57,13 @@ private:
     bool m_reportPending = false;
     bool m_quitting = false;
 };
+
+// The caption of the report of a failure that ends start-up, before the
+// application title is of use: "Application Error".
+QString ApplicationErrorCaption();
+
+// That report: a modal box with the critical icon and one OK button.
+void ShowApplicationError(const QString &text);
 
 // The toolkit's simple message box: the text, no icon, centred on the
 // screen, captioned with the application title.

@@ -2,22 +2,18 @@
 
 #include <QApplication>
 
-namespace {
-
-EndProgramHook endProgram = nullptr;
-
-} // namespace
+QEvent::Type EndProgramEventType()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
 
 bool EndOnCloseRequestWhileBoxOpen(const QWidget *window)
 {
     const QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || modal == window || !endProgram)
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!modal || modal == window || !app)
         return false;
-    endProgram();
-    return true;
-}
-
-void SetEndProgramHook(EndProgramHook hook)
-{
-    endProgram = hook;
+    QEvent request(EndProgramEventType());
+    return QCoreApplication::sendEvent(app, &request);
 }

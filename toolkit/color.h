@@ -34,11 +34,6 @@ inline constexpr TColor clBtnFace = clSystemColor | 15;
 inline constexpr TColor clBtnShadow = clSystemColor | 16;
 inline constexpr TColor clBtnHighlight = clSystemColor | 20;
 
-constexpr TColor RGBColor(int red, int green, int blue)
-{
-    return TColor(red & 0xFF) | TColor(green & 0xFF) << 8 | TColor(blue & 0xFF) << 16;
-}
-
 constexpr bool IsSystemColor(TColor color)
 {
     return (color & clSystemColor) != 0;

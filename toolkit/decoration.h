@@ -6,7 +6,7 @@ class QString;
 class QWidget;
 
 // Decoration is what a screen reader passes over: a bevel, a frame line. A
-// widget marked decorative is drawn as before but stays out of the
+// widget marked decorative is drawn as any other but stays out of the
 // accessibility tree: the plain container that holds it (a QWidget such as
 // the window's client area) does not list it among its children.
 void MarkDecorative(QWidget *widget);

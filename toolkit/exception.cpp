@@ -1,6 +1,7 @@
 #include "toolkit/exception.h"
 
 #include <cstdio>
+#include <typeinfo>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +32,14 @@ QString ExceptionMessage(const std::exception &error)
     if (const auto *ourError = dynamic_cast<const Exception *>(&error))
         return ourError->message();
     return QString::fromLocal8Bit(error.what());
+}
+
+QString StartupFailureText(const std::exception &error)
+{
+    const QString kind = dynamic_cast<const Exception *>(&error)
+        ? u"Exception"_s
+        : QString::fromLatin1(typeid(error).name());
+    return kind + u": "_s + ErrorReportText(ExceptionMessage(error));
 }
 
 void SetExceptionReportHook(ExceptionReportHook hook)

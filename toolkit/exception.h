@@ -8,7 +8,8 @@
 
 // The one kind of failure the panel raises. Handlers never catch it: it ends
 // the handler at the failing step and reaches the operator through the
-// report hook.
+// report hook (RunGuarded). Only a quiet retry that nobody is told of takes
+// it back, through SucceedsQuietly.
 class Exception : public std::exception {
 public:
     explicit Exception(QString message)
@@ -33,6 +34,10 @@ QString ErrorReportText(const QString &message);
 // local encoding.
 QString ExceptionMessage(const std::exception &error);
 
+// A failure that ends start-up, in one line: its kind ("Exception" for the
+// panel's own, the C++ type otherwise) and its report text.
+QString StartupFailureText(const std::exception &error);
+
 // Where a caught failure's message goes. The application object sets it to
 // its error report; with no hook set, the report's text goes to stderr as
 // one line.
@@ -51,5 +56,18 @@ template <typename Handler> void RunGuarded(Handler &&handler)
         handler();
     } catch (...) {
         ReportCurrentException();
+    }
+}
+
+// Runs an attempt that may fail with Exception and that nobody is told of
+// (a retry while a device comes back): true when it returned, false when it
+// raised Exception. Any other failure goes on to the caller's guard.
+template <typename Attempt> bool SucceedsQuietly(Attempt &&attempt)
+{
+    try {
+        attempt();
+        return true;
+    } catch (const Exception &) {
+        return false;
     }
 }

@@ -22,6 +22,8 @@ void TLabel::setCaption(const QString &caption)
 
 void TLabel::setFontColor(TColor color)
 {
+    if (color == m_fontColor)
+        return;
     m_fontColor = color;
     QPalette colors = palette();
     colors.setColor(QPalette::WindowText, ColorToQColor(color));

@@ -2,7 +2,6 @@
 
 #include "app/board/boardrecorder.h"
 #include "app/board/boardstate.h"
-#include "app/mainform.h"
 #include "app/serial/boardline.h"
 #include "app/serial/boardprotocol.h"
 #include "app/serial/serialcontrol.h"
@@ -16,13 +15,16 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QVariantMap>
-
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// What keeps the panel off the bus; warnings shown unless a rule turns them
+// off (QT_LOGGING_RULES="tervane.bus.warning=false").
+Q_LOGGING_CATEGORY(lcBus, "tervane.bus", QtWarningMsg)
 
 const QString noticeError = u"org.tervane.Panel1.Error.Notice"_s;
 const QString failedError = u"org.tervane.Panel1.Error.Failed"_s;
@@ -39,9 +41,8 @@ QString sessionBusAddress()
         const QStringList addresses = listed.split(u';', Qt::SkipEmptyParts);
         for (const QString &address : addresses) {
             if (!address.startsWith(u"unix:")) {
-                std::fprintf(stderr,
-                    "tervane-panel: not on the session bus: %s is not a local socket\n",
-                    qPrintable(address));
+                qCWarning(lcBus).noquote()
+                    << u"not on the session bus: %1 is not a local socket"_s.arg(address);
                 return QString();
             }
         }
@@ -68,7 +69,7 @@ struct PanelBus::State {
     QString recording;
 };
 
-std::unique_ptr<PanelBus> PanelBus::publish(TForm1 &form)
+std::unique_ptr<PanelBus> PanelBus::publish(PanelWindow window)
 {
     const QString address = sessionBusAddress();
     if (address.isEmpty())
@@ -76,23 +77,22 @@ std::unique_ptr<PanelBus> PanelBus::publish(TForm1 &form)
     const QDBusConnection connection
         = QDBusConnection::connectToBus(address, u"tervane-panel-session"_s);
     if (!connection.isConnected()) {
-        std::fprintf(stderr, "tervane-panel: not on the session bus: %s\n",
-            qPrintable(connection.lastError().message()));
+        qCWarning(lcBus).noquote()
+            << u"not on the session bus: "_s + connection.lastError().message();
         QDBusConnection::disconnectFromBus(connection.name());
         return nullptr;
     }
-    auto bus = std::make_unique<PanelBus>(form, connection);
+    auto bus = std::make_unique<PanelBus>(std::move(window), connection);
     const QString ownName = QString::fromLatin1(ServiceName);
     if (bus->registerOn(ownName)
         || bus->registerOn(ownName + u'-' + QString::number(QCoreApplication::applicationPid())))
         return bus;
-    std::fprintf(stderr, "tervane-panel: not on the session bus: %s\n",
-        qPrintable(connection.lastError().message()));
+    qCWarning(lcBus).noquote() << u"not on the session bus: "_s + connection.lastError().message();
     return nullptr;
 }
 
-PanelBus::PanelBus(TForm1 &form, const QDBusConnection &connection)
-    : m_form(form)
+PanelBus::PanelBus(PanelWindow window, const QDBusConnection &connection)
+    : m_window(std::move(window))
     , m_connection(connection)
 {
     qDBusRegisterMetaType<QList<bool>>();
@@ -103,13 +103,12 @@ PanelBus::PanelBus(TForm1 &form, const QDBusConnection &connection)
     m_published = std::make_unique<State>(currentState());
 
     // Everything the properties read tells of its changes.
-    connect(&form.board(), &BoardState::changed, this, &PanelBus::scheduleChangeSignal);
-    connect(form.Statelbl, &TLabel::captionChanged, this, &PanelBus::scheduleChangeSignal);
+    connect(m_window.board, &BoardState::changed, this, &PanelBus::scheduleChangeSignal);
+    connect(m_window.status, &TLabel::captionChanged, this, &PanelBus::scheduleChangeSignal);
+    connect(m_window.ports, &TRadioGroup::itemIndexChanged, this, &PanelBus::scheduleChangeSignal);
+    connect(m_window.serial, &TMSComm::deviceGone, this, &PanelBus::scheduleChangeSignal);
     connect(
-        form.ComSetRadio, &TRadioGroup::itemIndexChanged, this, &PanelBus::scheduleChangeSignal);
-    connect(form.MSComm1, &TMSComm::deviceGone, this, &PanelBus::scheduleChangeSignal);
-    connect(
-        &form.recorder(), &BoardRecorder::recordingChanged, this, &PanelBus::scheduleChangeSignal);
+        m_window.recorder, &BoardRecorder::recordingChanged, this, &PanelBus::scheduleChangeSignal);
 }
 
 PanelBus::~PanelBus()
@@ -136,24 +135,24 @@ bool PanelBus::registerOn(const QString &serviceName)
 
 uint PanelBus::port() const
 {
-    return uint(qMax(0, m_form.ComSetRadio->ItemIndex()));
+    return uint(qMax(0, m_window.ports->ItemIndex()));
 }
 
 bool PanelBus::connected() const
 {
-    return m_form.MSComm1->PortOpen();
+    return m_window.serial->PortOpen();
 }
 
 QString PanelBus::status() const
 {
-    return m_form.Statelbl->Caption();
+    return m_window.status->Caption();
 }
 
 QList<bool> PanelBus::relays() const
 {
     QList<bool> states;
     for (int relay = 1; relay <= BoardState::RelayCount; ++relay)
-        states.append(m_form.board().relay(relay).value_or(false));
+        states.append(m_window.board->relay(relay).value_or(false));
     return states;
 }
 
@@ -161,18 +160,18 @@ QList<bool> PanelBus::inputs() const
 {
     QList<bool> states;
     for (int input = 1; input <= BoardState::InputCount; ++input)
-        states.append(m_form.board().input(input).value_or(false));
+        states.append(m_window.board->input(input).value_or(false));
     return states;
 }
 
 int PanelBus::temperature() const
 {
-    return m_form.board().temperature().value_or(-1);
+    return m_window.board->temperature().value_or(-1);
 }
 
 QString PanelBus::recording() const
 {
-    return m_form.recorder().path();
+    return m_window.recorder->path();
 }
 
 PanelBus::State PanelBus::currentState() const
@@ -180,12 +179,11 @@ PanelBus::State PanelBus::currentState() const
     return { port(), connected(), status(), relays(), inputs(), temperature(), recording() };
 }
 
-void PanelBus::runCall(QObject &sender, Handler handler)
+void PanelBus::runCall(QObject &sender, const PanelWindow::Handler &handler)
 {
     ReportCapture capture;
-    TForm1 *form = &m_form;
     QObject *caller = &sender;
-    RunGuarded([form, handler, caller] { (form->*handler)(caller); });
+    RunGuarded([&handler, caller] { handler(caller); });
     if (capture.failure())
         sendErrorReply(failedError, ErrorReportText(*capture.failure()));
     else if (capture.notice())
@@ -203,32 +201,29 @@ void PanelBus::SelectPort(uint port)
                 BoardLine::LastPort));
         return;
     }
-    m_form.ComSetRadio->setItemIndex(int(port));
+    m_window.ports->setItemIndex(int(port));
 }
 
 void PanelBus::Connect()
 {
-    runCall(m_connectCall, &TForm1::ConnectbtnClick);
+    runCall(m_connectCall, m_window.connect);
 }
 
 void PanelBus::Disconnect()
 {
-    runCall(m_disconnectCall, &TForm1::DisConbtnClick);
+    runCall(m_disconnectCall, m_window.disconnect);
 }
 
 void PanelBus::SwitchRelay(uint relay, bool on)
 {
-    static constexpr Handler onHandlers[] = { &TForm1::R1OnbtnClick, &TForm1::R2OnbtnClick,
-        &TForm1::R3OnbtnClick, &TForm1::R4OnbtnClick };
-    static constexpr Handler offHandlers[] = { &TForm1::R1OffbtnClick, &TForm1::R2OffbtnClick,
-        &TForm1::R3OffbtnClick, &TForm1::R4OffbtnClick };
     if (relay < 1 || relay > uint(BoardProtocol::RelayCount)) {
         sendErrorReply(QDBusError::InvalidArgs,
             u"relay %1 is out of range: the relays are 1 to %2"_s.arg(relay).arg(
                 BoardProtocol::RelayCount));
         return;
     }
-    runCall(m_switchRelayCall, on ? onHandlers[relay - 1] : offHandlers[relay - 1]);
+    runCall(
+        m_switchRelayCall, on ? m_window.relayOn.at(relay - 1) : m_window.relayOff.at(relay - 1));
 }
 
 void PanelBus::StartRecording(const QString &path)
@@ -240,7 +235,7 @@ void PanelBus::StartRecording(const QString &path)
         return;
     }
     ReportCapture capture;
-    BoardRecorder *recorder = &m_form.recorder();
+    BoardRecorder *recorder = m_window.recorder;
     RunGuarded([recorder, &path] { recorder->start(path); });
     if (capture.failure())
         sendErrorReply(failedError, ErrorReportText(*capture.failure()));
@@ -248,7 +243,7 @@ void PanelBus::StartRecording(const QString &path)
 
 void PanelBus::StopRecording()
 {
-    m_form.recorder().stop();
+    m_window.recorder->stop();
 }
 
 void PanelBus::scheduleChangeSignal()

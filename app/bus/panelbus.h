@@ -6,9 +6,32 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
+#include <functional>
 #include <memory>
 
-class TForm1;
+class BoardRecorder;
+class BoardState;
+class TLabel;
+class TMSComm;
+class TRadioGroup;
+
+// What the bus reads and works of the panel's window (TForm1): its controls,
+// and the handlers of its buttons, each called with the Sender a click would
+// pass. The window makes it (app/), so the bus stays below the window.
+struct PanelWindow {
+    using Handler = std::function<void(QObject *sender)>;
+
+    TRadioGroup *ports = nullptr; // ComSetRadio
+    TLabel *status = nullptr; // Statelbl
+    BoardState *board = nullptr; // what the board reported
+    BoardRecorder *recorder = nullptr; // the record of the board on disk
+    TMSComm *serial = nullptr; // MSComm1
+    Handler connect; // ConnectbtnClick
+    Handler disconnect; // DisConbtnClick
+    std::array<Handler, 4> relayOn; // R1OnbtnClick to R4OnbtnClick
+    std::array<Handler, 4> relayOff; // R1OffbtnClick to R4OffbtnClick
+};
 
 // The panel's window on the user's session bus (interface org.tervane.Panel1
 // at /org/tervane/Panel, described in org.tervane.Panel1.xml): its methods
@@ -38,12 +61,10 @@ public:
     // Without a session bus of the user's own (a local socket; never the
     // system bus, never TCP, never one started for the purpose) the panel
     // runs without one: nullptr then.
-    static std::unique_ptr<PanelBus> publish(TForm1 &form);
+    static std::unique_ptr<PanelBus> publish(PanelWindow window);
 
-    PanelBus(TForm1 &form, const QDBusConnection &connection);
+    PanelBus(PanelWindow window, const QDBusConnection &connection);
     ~PanelBus() override;
-
-    QString serviceName() const { return m_serviceName; }
 
     uint port() const;
     bool connected() const;
@@ -64,12 +85,11 @@ private:
     struct State;
     State currentState() const;
     bool registerOn(const QString &serviceName);
-    using Handler = void (TForm1::*)(QObject *Sender);
-    void runCall(QObject &sender, Handler handler);
+    void runCall(QObject &sender, const PanelWindow::Handler &handler);
     void scheduleChangeSignal();
     void sendChangeSignal();
 
-    TForm1 &m_form;
+    PanelWindow m_window;
     QDBusConnection m_connection;
     QString m_serviceName;
     std::unique_ptr<State> m_published;

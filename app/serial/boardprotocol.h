@@ -31,9 +31,9 @@ struct Report {
     }
 };
 
-// Decodes one BoardFrame. Byte 2 only counts after the temperature code, and
-// is read as an unsigned value; a frame with an unlisted first byte (or an
-// empty one) reports nothing.
+// Decodes one frame, the bytes of one poll. Byte 2 only counts after the
+// temperature code, and is read as an unsigned value; a frame with an
+// unlisted first byte (or an empty one) reports nothing.
 std::optional<Report> DecodeFrame(const QByteArray &frame);
 
 } // namespace BoardProtocol

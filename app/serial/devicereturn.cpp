@@ -39,14 +39,11 @@ qint64 fileClockNow()
     return nanoseconds(now);
 }
 
-// The name as ResolveDevice takes it: a bare name lives under /dev.
+// The name as ResolveDevice takes it (DevicePathOf), made absolute.
 QString absoluteName(const QString &name)
 {
-    if (name.startsWith(u'/'))
-        return QDir::cleanPath(name);
-    if (name.startsWith(u"./") || name.startsWith(u"../"))
-        return QDir::cleanPath(QDir::current().absoluteFilePath(name));
-    return QDir::cleanPath(u"/dev/"_s + name);
+    const QString path = QFile::decodeName(DevicePathOf(QFile::encodeName(name)));
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
 }
 
 QString folderOf(const QString &path)

@@ -1,7 +1,5 @@
 #include "app/serial/portdevice.h"
 
-#include "app/serial/portfinder.h"
-
 #include <QFile>
 #include <QtGlobal>
 
@@ -21,34 +19,25 @@ namespace {
 constexpr unsigned ptmxMajor = 5;
 constexpr unsigned ptmxMinor = 2;
 
-// QSerialPort names its lock file LCK.. followed by the device's name under
-// /dev, with every "/" made "_"; a file name has at most NAME_MAX bytes.
+// A file name has at most NAME_MAX bytes.
 bool lockFileNameFits(const QByteArray &target)
 {
-    const QByteArray underDev("/dev/");
-    const qsizetype nameLength
-        = target.startsWith(underDev) ? target.size() - underDev.size() : target.size();
-    return qsizetype(sizeof "LCK..") - 1 + nameLength <= NAME_MAX;
+    return LockFileName(target).size() <= NAME_MAX;
 }
 
 } // namespace
 
-QByteArray DeviceNameForPort(int port)
+QByteArray DevicePathOf(const QByteArray &name)
 {
-    return PortFinder().assignment(port).device;
-}
-
-QString DevicePathForPort(int port)
-{
-    return QFile::decodeName(DeviceNameForPort(port));
+    if (name.startsWith('/') || name.startsWith("./") || name.startsWith("../"))
+        return name;
+    return "/dev/" + name;
 }
 
 ResolvedDevice ResolveDevice(const QByteArray &name)
 {
     ResolvedDevice device;
-    QByteArray path = name;
-    if (!path.startsWith('/') && !path.startsWith("./") && !path.startsWith("../"))
-        path.prepend("/dev/");
+    const QByteArray path = DevicePathOf(name);
     if (path.size() >= PATH_MAX) {
         device.status = ResolvedDevice::TooLong;
         return device;
@@ -90,4 +79,12 @@ ResolvedDevice ResolveDevice(const QByteArray &name)
     }
     device.status = ResolvedDevice::Found;
     return device;
+}
+
+QByteArray LockFileName(const QByteArray &path)
+{
+    const QByteArray underDev("/dev/");
+    QByteArray name = path.startsWith(underDev) ? path.mid(underDev.size()) : path;
+    name.replace('/', '_');
+    return "LCK.." + name;
 }

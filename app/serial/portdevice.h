@@ -3,15 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
-// The device that stands for port Com1 to Com4 on this computer now: the
-// path in TERVANE_COMn when that is set and not empty, else the one in
-// ports.conf, else the automatic number of the serial devices present (see
-// NumberPorts). The name is kept as the bytes the environment or the file
-// holds, so that a path that is not valid UTF-8 still names its file.
-QByteArray DeviceNameForPort(int port);
-
-// The same name as text, for messages and for display.
-QString DevicePathForPort(int port);
+// The path a device name is opened by: a bare name ("ttyUSB0") lives under
+// /dev, as QSerialPort takes it; a path ("/dev/...", "./...", "../...")
+// stays as it is.
+QByteArray DevicePathOf(const QByteArray &name);
 
 // What a device name stands for on this system.
 struct ResolvedDevice {
@@ -33,3 +28,8 @@ struct ResolvedDevice {
 // names (/dev/serial/by-id/... locks as LCK..ttyUSB0). A bare name such as
 // "ttyUSB0" is taken under /dev, as QSerialPort takes it.
 ResolvedDevice ResolveDevice(const QByteArray &name);
+
+// The name of the lock file QSerialPort takes for a device opened by this
+// path: "LCK.." and the path under /dev (or the whole path elsewhere), every
+// "/" made "_".
+QByteArray LockFileName(const QByteArray &path);

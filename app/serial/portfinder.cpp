@@ -1,19 +1,25 @@
 #include "app/serial/portfinder.h"
 
 #include "app/serial/boardline.h"
+#include "app/serial/portadvice.h"
 #include "app/serial/portdevice.h"
 #include "app/serial/portsconfig.h"
 #include "app/serial/serialdevices.h"
 #include "app/serial/serialfailures.h"
 
 #include <QFile>
-#include <QtDebug>
+#include <QLoggingCategory>
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// What the panel tells of Com numbering without a box: a line of ports.conf
+// it skipped, a number it could not keep. Warnings shown unless a rule
+// turns them off (QT_LOGGING_RULES="tervane.ports.warning=false").
+Q_LOGGING_CATEGORY(lcPorts, "tervane.ports", QtWarningMsg)
 
 std::array<QByteArray, 4> portVariables()
 {
@@ -141,5 +147,5 @@ void PortFinder::connected()
     }
     const QStringList notes = takeNotes();
     for (const QString &note : notes)
-        qWarning().noquote() << note;
+        qCWarning(lcPorts).noquote() << note;
 }

@@ -117,6 +117,7 @@ void TMSComm::open()
     m_deviceName = m_finder.prepare(m_commPort).device;
     const ResolvedDevice device = ResolveDevice(m_deviceName);
     m_deviceTarget = device.target;
+    m_returnCanBeTold = ReturnCanBeTold(m_deviceName, m_deviceTarget);
     if (device.status != ResolvedDevice::Found)
         refuseUnresolved(device);
     // QSerialPort names its lock after the name it opens: the resolved one
@@ -289,7 +290,7 @@ void TMSComm::closeAsGone()
         const QScopedValueRollback<bool> closing(m_closing, true);
         m_port.close();
     }
-    m_pendingFailure = SerialFailures::Gone(label, ReturnCanBeTold(m_deviceName, m_deviceTarget));
+    m_pendingFailure = SerialFailures::Gone(label, m_returnCanBeTold);
     m_trace.gone(label);
     Q_EMIT deviceGone();
     Q_EMIT inputWaiting();

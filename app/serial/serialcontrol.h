@@ -85,6 +85,9 @@ public:
     // the device it led to (empty when it did not resolve).
     QByteArray openedName() const { return m_deviceName; }
     QByteArray openedTarget() const { return m_deviceTarget; }
+    // Whether that device's return can be told (ReturnCanBeTold), decided
+    // once, when it was opened.
+    bool openedReturnCanBeTold() const { return m_returnCanBeTold; }
 
 Q_SIGNALS:
     // The open device failed and has just been closed.
@@ -122,6 +125,7 @@ private:
     // resolved to (empty when it did not resolve).
     QByteArray m_deviceName;
     QByteArray m_deviceTarget;
+    bool m_returnCanBeTold = false;
     QString m_pendingFailure;
     bool m_closing = false;
     bool m_checkPending = false;

@@ -11,8 +11,6 @@ struct SerialDevice {
     QString location = {}; // the device itself, "/dev/ttyUSB0"; empty when unknown
 };
 
-struct PortAssignment;
-
 // The serial devices present on this computer (as Qt finds them), each by
 // the name that stays the same across plugs where there is one, in order of
 // their paths.
@@ -22,12 +20,3 @@ QList<SerialDevice> SerialDevicesHere(
 // The name in the folder of stable names (the symbolic links of udev) that
 // leads to the device; the device's own path when none does.
 QString StableDeviceName(const QString &device, const QString &stableNames);
-
-// What to tell an operator whose Com n is missing or no serial port: the
-// devices that are present (at most four, then how many more), or that there
-// are none, and what makes one of them Com n: the line of ports.conf (at
-// `configPath`) to add or change, or the variable to set when that is what
-// gives Com n its device. The line names `suggested`, a device that no other
-// port stands for, when there is one.
-QString SerialDevicesAdvice(const PortAssignment &assignment, const QList<SerialDevice> &devices,
-    const QString &configPath, const QString &suggested = QString());

@@ -38,8 +38,8 @@ public:
     void setBevelInner(TBevelCut value);
     TBevelWidth BevelWidth() const { return m_bevelWidth; }
     void setBevelWidth(TBevelWidth value);
-    // Kept as an int: the byte of the original type would wrap for bevel
-    // widths beyond the range of TBevelWidth.
+    // Kept as an int: a byte, as TBevelWidth is, would wrap for insets
+    // beyond its range.
     int BevelInset() const { return m_bevelInset; }
 
     TColor LEDBkGndCol() const { return m_ledBkGndCol; }

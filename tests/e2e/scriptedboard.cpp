@@ -1,24 +1,15 @@
 #include "scriptedboard.h"
 
+#include "ptyboard.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
-QString LockFileOf(const QString &device)
-{
-    QString name = device.mid(5);
-    name.replace(u'/', u'_');
-    for (const QString &folder : { u"/var/lock"_s, u"/run/lock"_s, u"/tmp"_s }) {
-        if (QFileInfo(folder).isDir())
-            return folder + u"/LCK.."_s + name;
-    }
-    return QString();
-}
-
 bool LockedBy(const QString &device, qint64 pid)
 {
-    QFile file(LockFileOf(device));
+    QFile file(LockFilePathOf(device));
     return file.open(QIODevice::ReadOnly) && file.readLine().trimmed().toLongLong() == pid;
 }
 

@@ -8,10 +8,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// The lock file QSerialPort keeps beside a device it has open, named after
-// the path: /dev/pts/3 gives LCK..pts_3.
-QString LockFileOf(const QString &device);
-
 // Whether the device's lock file names that process (its first line is the
 // process id). Pseudo-terminal numbers are reused across the machine, so a
 // lock file left by some other program that died may lie there already.

@@ -1,6 +1,7 @@
 #include "panelcontrols.h"
 #include "panelprocess.h"
 #include "pixelcount.h"
+#include "ptyboard.h"
 #include "scriptedboard.h"
 #include "waitfor.h"
 #include "xsession.h"
@@ -110,7 +111,7 @@ void tst_E2eBoard::cleanup()
     // A killed panel, or one that failed to clean up, leaves lock files.
     for (const QString &device : std::as_const(m_devices)) {
         if (LockedBy(device, m_pid))
-            QFile::remove(LockFileOf(device));
+            QFile::remove(LockFilePathOf(device));
     }
     m_panel.reset();
     m_devices.clear();

@@ -3,6 +3,7 @@
 #include "panelcontrols.h"
 #include "panelprocess.h"
 #include "paneltree.h"
+#include "ptyboard.h"
 #include "scriptedboard.h"
 #include "waitfor.h"
 #include "xsession.h"
@@ -147,7 +148,7 @@ void tst_E2eRemote::cleanup()
         m_panel->end();
     // A killed panel leaves its lock file.
     if (!m_target.isEmpty() && LockedBy(m_target, m_pid))
-        QFile::remove(LockFileOf(m_target));
+        QFile::remove(LockFilePathOf(m_target));
     m_panel.reset();
     m_socat.reset();
     m_linkDir.reset();

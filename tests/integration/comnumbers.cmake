@@ -1,1 +1,1 @@
-tervane_add_test(tst_comnumbers LABEL integration SOURCES tst_comnumbers.cpp LIBS tervane_test_support)
+tervane_add_test(tst_comnumbers LABEL integration SOURCES tst_comnumbers.cpp LIBS app tervane_test_support)

@@ -1,2 +1,2 @@
 tervane_add_test(tst_devicereturn LABEL integration SOURCES tst_devicereturn.cpp
-                 LIBS tervane_test_support)
+                 LIBS app tervane_test_support)

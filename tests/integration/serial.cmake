@@ -1,4 +1,4 @@
 tervane_add_test(tst_serialcontrol LABEL integration SOURCES tst_serialcontrol.cpp
-                 LIBS tervane_test_support)
+                 LIBS serial tervane_test_support)
 tervane_add_test(tst_devicewatch LABEL integration SOURCES tst_devicewatch.cpp
-                 LIBS tervane_test_support)
+                 LIBS serial tervane_test_support)

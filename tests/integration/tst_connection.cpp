@@ -1,4 +1,5 @@
 #include "app/mainform.h"
+#include "app/serial/portadvice.h"
 #include "app/serial/portnumbering.h"
 #include "app/serial/portsconfig.h"
 #include "app/serial/serialcontrol.h"

@@ -81,6 +81,11 @@ public:
             try {
                 waiting = m_form.MSComm1->InBufferCount();
             } catch (...) {
+                // A failure the serial control had waiting (the device gone,
+                // bytes dropped) ends the tick as it ends the window's own
+                // handler, and reaches the operator the same way.
+                ticks.push_back({ timer->lastTickNs(), timer->clockNs(), waiting });
+                throw;
             }
             ticks.push_back({ timer->lastTickNs(), timer->clockNs(), waiting });
             m_handler(sender);
@@ -227,6 +232,7 @@ private Q_SLOTS:
     void quietPanelSleeps();
     void framingAfterAQuietSpell_data();
     void framingAfterAQuietSpell();
+    void recordedTicksStillReportAVanishedDevice();
     void anotherReaderIsNoFailure();
     void reportsShowWithinTwoTicksAfterASecondReader_data();
     void reportsShowWithinTwoTicksAfterASecondReader();
@@ -468,6 +474,26 @@ void tst_Polling::framingAfterAQuietSpell()
     // Woken at the next grid instant after the bytes came, not at once.
     QVERIFY(reading.front().instant > sentAt);
     QCOMPARE(watcher.count(), 0);
+}
+
+void tst_Polling::recordedTicksStillReportAVanishedDevice()
+{
+    // The recorder sits in front of the window's own handler: what the serial
+    // control has to report still reaches the operator, once.
+    MessageBoxWatcher watcher(150);
+    auto form = connectedForm(true);
+    QTRY_COMPARE_WITH_TIMEOUT(form->Timer1->Interval(), 10, 3000);
+    TickRecorder recorder(*form);
+    const QString path = m_board->path();
+    m_board->vanish();
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.count(), 1, 3000);
+    QCOMPARE(watcher.boxes().at(0).text,
+        u"Com1 (%1) is gone: the device was removed or closed; connect again when it is "
+        u"back."_s.arg(path));
+    QCOMPARE(form->Statelbl->Caption(), u"Disconnected"_s);
+    QVERIFY(!recorder.ticks.empty());
+    QTest::qWait(300);
+    QCOMPARE(watcher.count(), 1);
 }
 
 void tst_Polling::anotherReaderIsNoFailure()

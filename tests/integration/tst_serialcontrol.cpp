@@ -1,3 +1,5 @@
+#include "app/serial/portadvice.h"
+#include "app/serial/portdevice.h"
 #include "app/serial/portnumbering.h"
 #include "app/serial/portsconfig.h"
 #include "app/serial/serialcontrol.h"
@@ -79,9 +81,8 @@ bool makeLink(const QByteArray &link, const QString &target)
 // next to the board's own lock file.
 QString lockFileNamedAfter(const PtyBoard &board, const QString &name)
 {
-    QString flat = name.startsWith(u"/dev/") ? name.mid(5) : name;
-    flat.replace(u'/', u'_');
-    return QFileInfo(board.lockFilePath()).absolutePath() + u"/LCK.."_s + flat;
+    return QFileInfo(board.lockFilePath()).absolutePath() + u'/'
+        + QFile::decodeName(LockFileName(QFile::encodeName(name)));
 }
 
 // Bytes with no period that a cut or a shift could hide behind.

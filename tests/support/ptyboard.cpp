@@ -1,5 +1,7 @@
 #include "ptyboard.h"
 
+#include "app/serial/portdevice.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -108,13 +110,17 @@ int PtyBoard::duplicatePanelEnd() const
     return m_slave >= 0 ? ::fcntl(m_slave, F_DUPFD_CLOEXEC, 0) : -1;
 }
 
-QString PtyBoard::lockFilePath() const
+QString LockFilePathOf(const QString &device)
 {
-    QString name = m_path.mid(QStringLiteral("/dev/").size());
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString name = QFile::decodeName(LockFileName(QFile::encodeName(device)));
     for (const char *folder : { "/var/lock", "/run/lock", "/tmp" }) {
         if (QFileInfo(QString::fromLatin1(folder)).isDir())
-            return QString::fromLatin1(folder) + QStringLiteral("/LCK..") + name;
+            return QString::fromLatin1(folder) + QLatin1Char('/') + name;
     }
     return QString();
+}
+
+QString PtyBoard::lockFilePath() const
+{
+    return LockFilePathOf(m_path);
 }

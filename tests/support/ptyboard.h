@@ -5,6 +5,10 @@
 
 #include <termios.h>
 
+// Where QSerialPort keeps the lock file of a device opened by this path:
+// the first of its lock folders that this machine has.
+QString LockFilePathOf(const QString &device);
+
 // The board's end of a raw pseudo-terminal pair. The panel opens path();
 // the test writes the board's reports and reads what the panel sends. The
 // fixture keeps a descriptor of the panel's end open too, so the board's end

@@ -1,1 +1,1 @@
-tervane_add_test(tst_serialdevices LABEL unit SOURCES tst_serialdevices.cpp)
+tervane_add_test(tst_serialdevices LABEL unit SOURCES tst_serialdevices.cpp LIBS serial)

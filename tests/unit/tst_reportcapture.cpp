@@ -86,7 +86,7 @@ void tst_ReportCapture::outsideAScopeTheBoxShows_data()
     QTest::newRow("failure") << true << u"Com1 is gone."_s;
 }
 
-// Once the scope has ended, notices and reports are shown as before.
+// Once the scope has ended, notices and reports are shown in boxes again.
 void tst_ReportCapture::outsideAScopeTheBoxShows()
 {
     QFETCH(bool, failure);

@@ -1,5 +1,6 @@
 #include "app/serial/serialdevices.h"
 
+#include "app/serial/portadvice.h"
 #include "app/serial/portnumbering.h"
 
 #include <QFile>

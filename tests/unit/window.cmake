@@ -1,1 +1,1 @@
-tervane_add_test(tst_windowaccessible LABEL unit SOURCES tst_windowaccessible.cpp)
+tervane_add_test(tst_windowaccessible LABEL unit SOURCES tst_windowaccessible.cpp LIBS app)

@@ -2,6 +2,9 @@
 
 #include "app/board/boardrecorder.h"
 #include "app/board/boardstate.h"
+#include "app/boardannouncer.h"
+#include "app/panelhistory.h"
+#include "app/panelmenu.h"
 #include "app/recordmenu.h"
 #include "app/serial/boardline.h"
 #include "app/serial/boardprotocol.h"
@@ -15,6 +18,8 @@
 #include "toolkit/radiogroup.h"
 #include "toolkit/timer.h"
 
+#include <QAction>
+
 using namespace Qt::StringLiterals;
 
 TForm1 *Form1 = nullptr;
@@ -25,7 +30,8 @@ TForm1::TForm1(QWidget *parent)
     Form1 = this;
     m_board = new BoardState(this);
     m_recorder = new BoardRecorder(*m_board, this);
-    m_recordMenu = new RecordMenu(*this);
+    m_history = new PanelHistory(m_board, this);
+    new BoardAnnouncer(m_board, this);
     setCaption(QString::fromLatin1(StoredLayout::Caption));
     QFont font(QString::fromLatin1(StoredLayout::FontFamily));
     font.setPixelSize(StoredLayout::FontPixelHeight);
@@ -51,6 +57,10 @@ TForm1::TForm1(QWidget *parent)
     // wake it for the next instant of its 10 ms grid, where the free-running
     // poll would have read them.
     connect(MSComm1, &TMSComm::inputWaiting, Timer1, &TTimer::wake);
+    m_panelMenu = new PanelMenu(this);
+    connect(m_panelMenu->addItem(u"History\u2026"_s, QKeySequence(Qt::CTRL | Qt::Key_H)),
+        &QAction::triggered, m_history, &PanelHistory::showWindow);
+    m_recordMenu = new RecordMenu(*this, m_panelMenu->addItem(u"Record to File\u2026"_s));
     setOwnFrame(StoredLayout::SizingFrameWidth, StoredLayout::CaptionHeight);
     setClientSize(StoredLayout::ClientSize.width(), StoredLayout::ClientSize.height());
     placeFrameAt(StoredLayout::FramePosition.x(), StoredLayout::FramePosition.y());

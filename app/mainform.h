@@ -6,6 +6,8 @@
 
 class BoardRecorder;
 class BoardState;
+class PanelHistory;
+class PanelMenu;
 class DeviceReturn;
 class RecordMenu;
 class TBevel;
@@ -77,8 +79,12 @@ public:
     BoardState &board() const { return *m_board; }
     // The record of the board on disk, fed from board().
     BoardRecorder &recorder() const { return *m_recorder; }
-    // Its menu item, for the window's menus; its shortcut works without them.
+    // Its item in the context menu; Ctrl+R works with the menu closed too.
     RecordMenu &recordMenu() const { return *m_recordMenu; }
+    // The board's history since the start, and its window.
+    PanelHistory &history() const { return *m_history; }
+    // The client area's context menu.
+    PanelMenu &panelMenu() const { return *m_panelMenu; }
 
 private:
     void sendCommand(int relay, bool on, QObject *sender);
@@ -90,6 +96,8 @@ private:
     BoardState *m_board = nullptr;
     BoardRecorder *m_recorder = nullptr;
     RecordMenu *m_recordMenu = nullptr;
+    PanelHistory *m_history = nullptr;
+    PanelMenu *m_panelMenu = nullptr;
 };
 
 // The one main window, set when it is created.

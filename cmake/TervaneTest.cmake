@@ -4,7 +4,7 @@
 # Builds a Qt Test executable against the libraries in LIBS and registers it
 # with ctest. Every test runs on the offscreen platform with a private
 # XDG_RUNTIME_DIR and XDG_CONFIG_HOME, and a test function that hangs (a forgotten modal box)
-# fails after a minute instead of blocking the run. NO_TEST builds the
+# fails after two minutes instead of blocking the run. NO_TEST builds the
 # executable only, for a test that registers it its own way.
 set(TERVANE_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
 file(MAKE_DIRECTORY ${TERVANE_TEST_RUNTIME_DIR})
@@ -19,10 +19,44 @@ file(MAKE_DIRECTORY ${TERVANE_TEST_CONFIG_HOME})
 # they start print the same texts everywhere, the system's error texts in
 # them included. LANGUAGE would still translate those (glibc 2.36 of Debian
 # 12 honours it in C.UTF-8), so it is removed. The folder of settings is
-# the suite's own.
+# the suite's own. The slowest test functions take up to 16 s under
+# AddressSanitizer on two cores of a busy machine, and the longest waits one
+# function allows add up to about 70 s (the polling test's backlog and its
+# reports): two minutes lets such a wait fail with its own message, and
+# still ends a hang.
 set(TERVANE_TEST_COMMON_ENVIRONMENT
-    "LC_ALL=C.UTF-8;XDG_CONFIG_HOME=${TERVANE_TEST_CONFIG_HOME};QTEST_FUNCTION_TIMEOUT=60000;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
+    "LC_ALL=C.UTF-8;XDG_CONFIG_HOME=${TERVANE_TEST_CONFIG_HOME};QTEST_FUNCTION_TIMEOUT=120000;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
 set(TERVANE_TEST_COMMON_ENVIRONMENT_MODIFICATION "LANGUAGE=unset:")
+# A test's whole environment: the offscreen platform and the build folder's
+# private runtime folder besides the above.
+set(TERVANE_TEST_ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${TERVANE_TEST_RUNTIME_DIR};${TERVANE_TEST_COMMON_ENVIRONMENT}")
+
+# The same environment for the scripts that run this folder's programs as the
+# tests run them (scripts/reliability, scripts/fuzz): they source it.
+set(environment_script "# The environment of the tests of this build folder (cmake/TervaneTest.cmake).\n")
+foreach(variable ${TERVANE_TEST_ENVIRONMENT})
+  string(FIND "${variable}" "=" equals)
+  string(SUBSTRING "${variable}" 0 ${equals} name)
+  math(EXPR equals "${equals} + 1")
+  string(SUBSTRING "${variable}" ${equals} -1 value)
+  string(APPEND environment_script "export ${name}='${value}'\n")
+endforeach()
+foreach(modification ${TERVANE_TEST_COMMON_ENVIRONMENT_MODIFICATION})
+  if(modification MATCHES "^([^=]+)=unset:$")
+    string(APPEND environment_script "unset ${CMAKE_MATCH_1}\n")
+  else()
+    message(FATAL_ERROR "test-environment.sh: no shell form for ${modification}")
+  endif()
+endforeach()
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/test-environment.sh CONTENT "${environment_script}")
+
+# tervane_set_test_environment(<test...>): gives the tests that environment.
+function(tervane_set_test_environment)
+  set_tests_properties(${ARGN} PROPERTIES
+    ENVIRONMENT "${TERVANE_TEST_ENVIRONMENT}"
+    ENVIRONMENT_MODIFICATION "${TERVANE_TEST_COMMON_ENVIRONMENT_MODIFICATION}")
+endfunction()
 
 function(tervane_add_test name)
   cmake_parse_arguments(ARG "NO_TEST" "LABEL" "SOURCES;LIBS" ${ARGN})
@@ -34,9 +68,6 @@ function(tervane_add_test name)
     return()
   endif()
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    LABELS "${ARG_LABEL}"
-    TIMEOUT 300
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${TERVANE_TEST_RUNTIME_DIR};${TERVANE_TEST_COMMON_ENVIRONMENT}"
-    ENVIRONMENT_MODIFICATION "${TERVANE_TEST_COMMON_ENVIRONMENT_MODIFICATION}")
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 300)
+  tervane_set_test_environment(${name})
 endfunction()

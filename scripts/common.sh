@@ -15,6 +15,35 @@ TERVANE_PROGRAM_OPTIONS=("${TERVANE_BUILD_OPTIONS[@]}" -DTERVANE_TESTS=OFF)
 
 say() { echo "== $*" >&2; }
 
+# tervane_stage <name> … tervane_stage_done: one stage of a longer run. Says
+# what starts and, when it is done, how long it took; with
+# TERVANE_STAGE_TIMES naming a file, adds "<seconds><TAB><name>" to it
+# (.ci/run prints them all at the end).
+tervane_stage() {
+    TERVANE_STAGE_NAME=$1
+    TERVANE_STAGE_STARTED=$(date +%s)
+    say "$1"
+}
+tervane_stage_done() {
+    local seconds=$(($(date +%s) - TERVANE_STAGE_STARTED))
+    say "$TERVANE_STAGE_NAME: $seconds s"
+    [ -z "${TERVANE_STAGE_TIMES:-}" ] || printf '%s\t%s\n' "$seconds" "$TERVANE_STAGE_NAME" >>"$TERVANE_STAGE_TIMES"
+}
+
+# tervane_compiler_cache: when ccache is installed (scripts/setup installs
+# it), every build folder configured from now on compiles through it. It
+# checks each hit by the preprocessed text and the compiler, so a hit is the
+# object the compiler would make. Paths under the clone are hashed relative
+# to it, and the working folder not at all, so two clones of the project at
+# different places (the machine's, a fresh root's) share their objects: their
+# debug information names the first clone's folders. CCACHE_DIR picks the
+# cache (CI's is kept with its other caches); CCACHE_DISABLE=1 turns it off.
+tervane_compiler_cache() {
+    command -v ccache >/dev/null || return 0
+    export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+    export CCACHE_BASEDIR=$TERVANE_ROOT CCACHE_NOHASHDIR=true
+}
+
 # tervane_configure <build-dir> [cmake options...]
 # Configures the folder unless it already is, with these options: a second
 # run starts building at once (the build itself re-runs CMake when a
@@ -26,6 +55,7 @@ tervane_configure() {
     if [ -f "$dir/CMakeCache.txt" ] && [ "$(cat "$dir/.tervane-options" 2>/dev/null)" = "$stamp" ]; then
         return 0
     fi
+    tervane_compiler_cache
     cmake -S "$TERVANE_ROOT" -B "$dir" "$@" >/dev/null
     printf '%s\n' "$stamp" >"$dir/.tervane-options"
 }

@@ -549,10 +549,11 @@ void tst_Polling::reportsShowWithinTwoTicksAfterASecondReader()
 
     // Three seconds of unlisted codes, one every 0.5 to 4 ms (faster than
     // the panel reads: a backlog builds up), while a second program takes
-    // bytes from under the panel at random moments.
+    // bytes from under the panel at random moments. "Every core busy" runs
+    // one busy loop a core: each of the panel's ticks waits for a core.
     Bystanders others;
     if (loaded)
-        others.startLoad(2 * QThread::idealThreadCount());
+        others.startLoad(QThread::idealThreadCount());
     others.startReader(*m_board, 20261217);
     std::atomic<bool> stop { false };
     std::thread board([&] {
@@ -568,7 +569,7 @@ void tst_Polling::reportsShowWithinTwoTicksAfterASecondReader()
     board.join();
     others.stop();
     if (loaded)
-        others.startLoad(2 * QThread::idealThreadCount());
+        others.startLoad(QThread::idealThreadCount());
     QCOMPARE(watcher.count(), 0);
     QCOMPARE(form->Statelbl->Caption(), u"Connected: Com1"_s);
 

@@ -7,6 +7,6 @@ add_dependencies(tst_wayland_panel tervane-panel)
 # so they do not compete for the cores with the X sessions.
 set_tests_properties(tst_wayland_panel PROPERTIES RUN_SERIAL TRUE)
 # Each function starts a compositor, its buses and the program, and stops
-# them again: on a loaded machine that alone may take most of the minute
-# that other tests get.
+# them again: its slowest function took 35 s under AddressSanitizer on two
+# cores of a busy machine, twice the slowest of any other test.
 set_property(TEST tst_wayland_panel APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=180000")

@@ -1,6 +1,7 @@
 #include "app/board/boardrecorder.h"
 #include "app/board/boardstate.h"
 #include "app/mainform.h"
+#include "app/panelmenu.h"
 #include "app/recordmenu.h"
 #include "support/messageboxwatcher.h"
 #include "toolkit/application.h"
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void fileThatCannotBeOpenedIsOneBox();
     void shortcutWorksInTheWindow();
     void drivesTheItemItIsGiven();
+    void itemIsInTheContextMenu();
 
 private:
     QTemporaryDir m_dir;
@@ -135,6 +137,18 @@ void tst_RecordMenu::drivesTheItemItIsGiven()
     QCOMPARE(item.text(), u"Stop Recording"_s);
     form.recorder().stop();
     QCOMPARE(item.text(), u"Record to File\u2026"_s);
+}
+
+void tst_RecordMenu::itemIsInTheContextMenu()
+{
+    TForm1 form;
+    // The item is one the context menu made (its addItem() lists it in the
+    // menu and puts it on the window, for its shortcut).
+    QAction *item = form.recordMenu().action();
+    QCOMPARE(item->parent(), &form.panelMenu());
+    QVERIFY(form.actions().contains(item));
+    QCOMPARE(item->text(), u"Record to File\u2026"_s);
+    QCOMPARE(item->shortcut(), QKeySequence(u"Ctrl+R"_s));
 }
 
 int main(int argc, char **argv)

@@ -1,9 +1,11 @@
 #include "app/mainform.h"
 
+#include "app/board/boardrecorder.h"
 #include "app/board/boardstate.h"
 #include "app/boardannouncer.h"
 #include "app/panelhistory.h"
 #include "app/panelmenu.h"
+#include "app/recordmenu.h"
 #include "app/serial/boardline.h"
 #include "app/serial/boardprotocol.h"
 #include "app/serial/devicereturn.h"
@@ -27,6 +29,7 @@ TForm1::TForm1(QWidget *parent)
 {
     Form1 = this;
     m_board = new BoardState(this);
+    m_recorder = new BoardRecorder(*m_board, this);
     m_history = new PanelHistory(m_board, this);
     new BoardAnnouncer(m_board, this);
     setCaption(QString::fromLatin1(StoredLayout::Caption));
@@ -57,6 +60,7 @@ TForm1::TForm1(QWidget *parent)
     m_panelMenu = new PanelMenu(this);
     connect(m_panelMenu->addItem(u"History\u2026"_s, QKeySequence(Qt::CTRL | Qt::Key_H)),
         &QAction::triggered, m_history, &PanelHistory::showWindow);
+    m_recordMenu = new RecordMenu(*this, m_panelMenu->addItem(u"Record to File\u2026"_s));
     setOwnFrame(StoredLayout::SizingFrameWidth, StoredLayout::CaptionHeight);
     setClientSize(StoredLayout::ClientSize.width(), StoredLayout::ClientSize.height());
     placeFrameAt(StoredLayout::FramePosition.x(), StoredLayout::FramePosition.y());

@@ -4,10 +4,12 @@
 
 #include <QChar>
 
+class BoardRecorder;
 class BoardState;
 class PanelHistory;
 class PanelMenu;
 class DeviceReturn;
+class RecordMenu;
 class TBevel;
 class TLED;
 class TTimer;
@@ -75,6 +77,10 @@ public:
     void R4OffbtnClick(QObject *Sender);
 
     BoardState &board() const { return *m_board; }
+    // The record of the board on disk, fed from board().
+    BoardRecorder &recorder() const { return *m_recorder; }
+    // Its item in the context menu; Ctrl+R works with the menu closed too.
+    RecordMenu &recordMenu() const { return *m_recordMenu; }
     // The board's history since the start, and its window.
     PanelHistory &history() const { return *m_history; }
     // The client area's context menu.
@@ -88,6 +94,8 @@ private:
     // would, until Connect, Disconnect, another port or Exit.
     DeviceReturn *m_deviceReturn = nullptr;
     BoardState *m_board = nullptr;
+    BoardRecorder *m_recorder = nullptr;
+    RecordMenu *m_recordMenu = nullptr;
     PanelHistory *m_history = nullptr;
     PanelMenu *m_panelMenu = nullptr;
 };

@@ -19,6 +19,7 @@ PanelWindow PanelWindowOf(TForm1 &form)
     window.ports = form.ComSetRadio;
     window.status = form.Statelbl;
     window.board = &form.board();
+    window.recorder = &form.recorder();
     window.serial = form.MSComm1;
     window.connect = handlerOf(form, &TForm1::ConnectbtnClick);
     window.disconnect = handlerOf(form, &TForm1::DisConbtnClick);

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/bus/panelbus.h"
+#include "app/commandline.h"
 #include "app/mainform.h"
 #include "app/panelwindow.h"
 #include "toolkit/application.h"
@@ -144,8 +145,11 @@ int endProcess(int code)
 
 int RunPanel(int argc, char **argv, const MainFormFactory &createMainForm)
 {
+    const CommandLine commandLine = CommandLine::parse(argc, argv);
+    if (const std::optional<int> code = commandLine.answer())
+        return *code;
     // Qt takes its own options (-style, -qwindowgeometry, -reverse, ...) from
-    // the command line it is given; the panel reads none, so Qt gets only
+    // the command line it is given; the panel reads its own, so Qt gets only
     // the program's name.
     static char fallbackName[] = "tervane-panel";
     char *qtArgv[] = { argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr };
@@ -170,6 +174,7 @@ int RunPanel(int argc, char **argv, const MainFormFactory &createMainForm)
         return endProcess(1);
     }
     form->show();
+    commandLine.startRecording(*form);
     // From the event loop, once the window is up: start-up waits for no bus.
     std::unique_ptr<PanelBus> bus;
     QMetaObject::invokeMethod(

@@ -1,8 +1,8 @@
 // CPU cost of one poll of the main window, Timer1Timer called directly:
 // with no port open, with a port open on a pseudo-terminal and nothing
 // waiting, and with a two-byte frame waiting (a relay report that changes
-// R1lbl's caption, or a temperature report). Run with
-// QT_QPA_PLATFORM=offscreen.
+// R1lbl's caption, or a temperature report, also with the record running).
+// Run with QT_QPA_PLATFORM=offscreen.
 //
 // Under callgrind, --callgrind-ticks=N runs N idle ticks with instrumentation
 // on and nothing else (--instr-atstart=no), so the collected instruction
@@ -10,7 +10,10 @@
 // ticks of the running Timer1 instead, the event loop's share included;
 // --callgrind-frames=N counts N ticks that each read a relay frame, the
 // frames delivered with instrumentation off. --trace-on turns the line's
-// trace on (its lines formatted, then dropped) for any of these.
+// trace on (its lines formatted, then dropped) for any of these;
+// --record-on runs the record beside them, and the count takes in the share
+// of the record's own thread (formatting and writing the lines).
+#include "app/board/boardrecorder.h"
 #include "app/mainform.h"
 #include "app/serial/serialcontrol.h"
 #include "benchapplication.h"
@@ -21,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
@@ -104,9 +108,12 @@ void BM_TickPortOpenNothingWaiting(benchmark::State &state)
 }
 BENCHMARK(BM_TickPortOpenNothingWaiting);
 
-void runFrames(benchmark::State &state, const QByteArray &twoFrames)
+void runFrames(benchmark::State &state, const QByteArray &twoFrames, bool recorded = false)
 {
     Panel panel = makePanel(true);
+    QTemporaryDir recordDir;
+    if (recorded)
+        panel.form->recorder().start(recordDir.filePath(u"bench.csv"_s));
     QByteArray batch;
     for (int i = 0; i < framesPerRefill / 2; ++i)
         batch += twoFrames;
@@ -140,9 +147,20 @@ void BM_TickTemperatureFrameWaiting(benchmark::State &state)
 }
 BENCHMARK(BM_TickTemperatureFrameWaiting);
 
-int callgrindFrames(long ticks)
+// The same with the record running beside it: each tick queues a line for
+// the record's own thread.
+void BM_TickTemperatureFrameWaitingRecorded(benchmark::State &state)
+{
+    runFrames(state, QByteArray("+\x19+\x1a"), true);
+}
+BENCHMARK(BM_TickTemperatureFrameWaitingRecorded);
+
+int callgrindFrames(long ticks, bool recorded)
 {
     Panel panel = makePanel(true);
+    QTemporaryDir recordDir;
+    if (recorded)
+        panel.form->recorder().start(recordDir.filePath(u"bench.csv"_s));
     QByteArray batch;
     for (int i = 0; i < framesPerRefill / 2; ++i)
         batch += QByteArray("1x5x");
@@ -155,6 +173,10 @@ int callgrindFrames(long ticks)
             panel.form->Timer1Timer(panel.form->Timer1);
         CALLGRIND_STOP_INSTRUMENTATION;
     }
+    // The last lines, written as the record closes, are its cost too.
+    CALLGRIND_START_INSTRUMENTATION;
+    panel.form->recorder().stop();
+    CALLGRIND_STOP_INSTRUMENTATION;
     std::printf("ticks=%ld\n", done);
     return 0;
 }
@@ -198,6 +220,7 @@ int main(int argc, char **argv)
     long ticks = 0;
     long frames = 0;
     bool realTimer = false;
+    bool recorded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--callgrind-ticks=", 0) == 0)
@@ -208,9 +231,11 @@ int main(int argc, char **argv)
             realTimer = true;
         else if (arg == "--trace-on")
             traceOn();
+        else if (arg == "--record-on")
+            recorded = true;
     }
     if (frames > 0)
-        return callgrindFrames(frames);
+        return callgrindFrames(frames, recorded);
     if (ticks > 0)
         return callgrindTicks(ticks, realTimer);
     benchmark::Initialize(&argc, argv);

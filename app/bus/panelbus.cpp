@@ -1,5 +1,6 @@
 #include "app/bus/panelbus.h"
 
+#include "app/board/boardrecorder.h"
 #include "app/board/boardstate.h"
 #include "app/serial/boardline.h"
 #include "app/serial/boardprotocol.h"
@@ -65,6 +66,7 @@ struct PanelBus::State {
     QList<bool> relays;
     QList<bool> inputs;
     int temperature;
+    QString recording;
 };
 
 std::unique_ptr<PanelBus> PanelBus::publish(PanelWindow window)
@@ -105,6 +107,8 @@ PanelBus::PanelBus(PanelWindow window, const QDBusConnection &connection)
     connect(m_window.status, &TLabel::captionChanged, this, &PanelBus::scheduleChangeSignal);
     connect(m_window.ports, &TRadioGroup::itemIndexChanged, this, &PanelBus::scheduleChangeSignal);
     connect(m_window.serial, &TMSComm::deviceGone, this, &PanelBus::scheduleChangeSignal);
+    connect(
+        m_window.recorder, &BoardRecorder::recordingChanged, this, &PanelBus::scheduleChangeSignal);
 }
 
 PanelBus::~PanelBus()
@@ -165,9 +169,14 @@ int PanelBus::temperature() const
     return m_window.board->temperature().value_or(-1);
 }
 
+QString PanelBus::recording() const
+{
+    return m_window.recorder->path();
+}
+
 PanelBus::State PanelBus::currentState() const
 {
-    return { port(), connected(), status(), relays(), inputs(), temperature() };
+    return { port(), connected(), status(), relays(), inputs(), temperature(), recording() };
 }
 
 void PanelBus::runCall(QObject &sender, const PanelWindow::Handler &handler)
@@ -217,6 +226,26 @@ void PanelBus::SwitchRelay(uint relay, bool on)
         m_switchRelayCall, on ? m_window.relayOn.at(relay - 1) : m_window.relayOff.at(relay - 1));
 }
 
+void PanelBus::StartRecording(const QString &path)
+{
+    // The panel's working folder is none of the caller's.
+    if (!QFileInfo(path).isAbsolute()) {
+        sendErrorReply(QDBusError::InvalidArgs,
+            u"the path to record to must be absolute: \"%1\" is not"_s.arg(path));
+        return;
+    }
+    ReportCapture capture;
+    BoardRecorder *recorder = m_window.recorder;
+    RunGuarded([recorder, &path] { recorder->start(path); });
+    if (capture.failure())
+        sendErrorReply(failedError, ErrorReportText(*capture.failure()));
+}
+
+void PanelBus::StopRecording()
+{
+    m_window.recorder->stop();
+}
+
 void PanelBus::scheduleChangeSignal()
 {
     if (m_signalPending)
@@ -243,6 +272,8 @@ void PanelBus::sendChangeSignal()
         changed.insert(u"Inputs"_s, QVariant::fromValue(now.inputs));
     if (now.temperature != was.temperature)
         changed.insert(u"Temperature"_s, now.temperature);
+    if (now.recording != was.recording)
+        changed.insert(u"Recording"_s, now.recording);
     was = now;
     if (changed.isEmpty())
         return;

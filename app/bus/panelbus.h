@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class BoardRecorder;
 class BoardState;
 class TLabel;
 class TMSComm;
@@ -24,6 +25,7 @@ struct PanelWindow {
     TRadioGroup *ports = nullptr; // ComSetRadio
     TLabel *status = nullptr; // Statelbl
     BoardState *board = nullptr; // what the board reported
+    BoardRecorder *recorder = nullptr; // the record of the board on disk
     TMSComm *serial = nullptr; // MSComm1
     Handler connect; // ConnectbtnClick
     Handler disconnect; // DisConbtnClick
@@ -47,6 +49,7 @@ class PanelBus : public QObject, protected QDBusContext {
     Q_PROPERTY(QList<bool> Relays READ relays)
     Q_PROPERTY(QList<bool> Inputs READ inputs)
     Q_PROPERTY(int Temperature READ temperature)
+    Q_PROPERTY(QString Recording READ recording)
 
 public:
     static constexpr char ServiceName[] = "org.tervane.Panel";
@@ -69,11 +72,14 @@ public:
     QList<bool> relays() const;
     QList<bool> inputs() const;
     int temperature() const;
+    QString recording() const;
 
     void SelectPort(uint port);
     void Connect();
     void Disconnect();
     void SwitchRelay(uint relay, bool on);
+    void StartRecording(const QString &path);
+    void StopRecording();
 
 private:
     struct State;

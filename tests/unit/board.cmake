@@ -1,3 +1,7 @@
 tervane_add_test(tst_boardstate LABEL unit SOURCES tst_boardstate.cpp LIBS board)
+tervane_add_test(tst_recordline LABEL unit SOURCES tst_recordline.cpp LIBS board)
+tervane_add_test(tst_recordwriter LABEL unit SOURCES tst_recordwriter.cpp LIBS board)
+tervane_add_test(tst_commandline LABEL unit SOURCES tst_commandline.cpp LIBS app)
+target_compile_definitions(tst_commandline PRIVATE TERVANE_VERSION="${PROJECT_VERSION}")
 tervane_add_test(tst_history LABEL unit SOURCES tst_history.cpp LIBS board)
 tervane_add_test(tst_boardannouncer LABEL unit SOURCES tst_boardannouncer.cpp LIBS app)

@@ -1,0 +1,62 @@
+#include "app/recordmenu.h"
+
+#include "app/board/boardrecorder.h"
+#include "app/mainform.h"
+#include "toolkit/exception.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString askWithDialog(QWidget *parent, const QString &suggested)
+{
+    // An existing record is appended to, never replaced: no question about
+    // overwriting it.
+    return QFileDialog::getSaveFileName(parent, u"Record to File"_s, suggested,
+        u"CSV files (*.csv);;All files (*)"_s, nullptr, QFileDialog::DontConfirmOverwrite);
+}
+
+} // namespace
+
+RecordMenu::RecordMenu(TForm1 &form, QAction *item)
+    : QObject(&form)
+    , m_form(form)
+    , m_action(item)
+    , m_askPath(askWithDialog)
+    , m_lastFolder(QDir::homePath())
+{
+    if (!m_action) {
+        m_action = new QAction(this);
+        form.addAction(m_action);
+    }
+    m_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    m_action->setShortcutContext(Qt::WindowShortcut);
+    connect(m_action, &QAction::triggered, this, &RecordMenu::triggered);
+    connect(&form.recorder(), &BoardRecorder::recordingChanged, this, &RecordMenu::showState);
+    showState();
+}
+
+void RecordMenu::showState()
+{
+    m_action->setText(
+        m_form.recorder().isRecording() ? u"Stop Recording"_s : u"Record to File\u2026"_s);
+}
+
+void RecordMenu::triggered()
+{
+    BoardRecorder &recorder = m_form.recorder();
+    if (recorder.isRecording()) {
+        recorder.stop();
+        return;
+    }
+    const QString path = m_askPath(&m_form, m_lastFolder + u"/tervane-board.csv"_s);
+    if (path.isEmpty())
+        return;
+    m_lastFolder = QFileInfo(path).absolutePath();
+    RunGuarded([&recorder, &path] { recorder.start(path); });
+}

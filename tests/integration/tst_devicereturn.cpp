@@ -4,6 +4,7 @@
 #include "app/serial/serialcontrol.h"
 #include "messageboxwatcher.h"
 #include "ptyboard.h"
+#include "support/withoutfileoverride.h"
 #include "toolkit/application.h"
 #include "toolkit/label.h"
 #include "toolkit/radiogroup.h"
@@ -18,44 +19,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Root opens a node whatever its mode. For the stage of a return in which
-// the node is not readable yet, this thread (the panel's, in this test)
-// leaves the capabilities that allow that aside while it lives.
-class WithoutFileOverride {
-public:
-    WithoutFileOverride()
-    {
-        if (::geteuid() != 0)
-            return;
-        __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
-        if (::syscall(SYS_capget, &header, m_saved) != 0)
-            return;
-        __user_cap_data_struct reduced[2] = { m_saved[0], m_saved[1] };
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        m_dropped = ::syscall(SYS_capset, &header, reduced) == 0;
-    }
-    ~WithoutFileOverride()
-    {
-        if (!m_dropped)
-            return;
-        __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
-        ::syscall(SYS_capset, &header, m_saved);
-    }
-    bool isValid() const { return ::geteuid() != 0 || m_dropped; }
-
-private:
-    __user_cap_data_struct m_saved[2] {};
-    bool m_dropped = false;
-};
 
 // A board behind a stable name, as udev's /dev/serial/by-id names an adapter:
 // it vanishes (the device goes, and with it the name) and comes back under

@@ -17,7 +17,7 @@ BoardAnnouncer::BoardAnnouncer(BoardState *board, QWidget *window, int windowMs)
     m_batch.setSingleShot(true);
     m_batch.setInterval(windowMs);
     connect(&m_batch, &QTimer::timeout, this, &BoardAnnouncer::announce);
-    connect(board, &BoardState::event, this, &BoardAnnouncer::take);
+    connect(board, &BoardState::reported, this, &BoardAnnouncer::take);
 }
 
 void BoardAnnouncer::take(const BoardEvent &event)

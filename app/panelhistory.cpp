@@ -9,7 +9,7 @@ PanelHistory::PanelHistory(BoardState *board, QObject *parent)
     : QObject(parent)
     , m_history(std::make_unique<History>())
 {
-    connect(board, &BoardState::event, this, &PanelHistory::add);
+    connect(board, &BoardState::reported, this, &PanelHistory::add);
 }
 
 PanelHistory::~PanelHistory() = default;

@@ -11,7 +11,7 @@ BoardRecorder::BoardRecorder(BoardState &board, QObject *parent)
     , m_board(board)
     , m_capacity(RecordWriter::DefaultCapacity)
 {
-    connect(&board, &BoardState::event, this, &BoardRecorder::record);
+    connect(&board, &BoardState::reported, this, &BoardRecorder::record);
 }
 
 BoardRecorder::~BoardRecorder() = default;

@@ -109,7 +109,7 @@ void BoardState::tell(BoardEvent::Kind kind, int number, int value, bool changed
     told.number = quint8(number);
     told.value = qint16(value);
     told.time = m_clock();
-    Q_EMIT event(told);
+    Q_EMIT reported(told);
     if (changedState)
         Q_EMIT changed();
 }

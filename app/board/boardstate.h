@@ -19,7 +19,7 @@ struct Report;
 // read it. A port that closes keeps the last values: they are what the board
 // last said, and `link()` tells that it says nothing now.
 //
-// `event` is emitted for every report acted on (also one that repeats what
+// `reported` is emitted for every report acted on (also one that repeats what
 // is known) and every change of the port, stamped with the model's clock;
 // `changed` once for each event that changed what the model holds.
 class BoardState : public QObject {
@@ -52,7 +52,7 @@ public:
     void portReturned();
 
 Q_SIGNALS:
-    void event(const BoardEvent &event);
+    void reported(const BoardEvent &event);
     void changed();
 
 private:

@@ -145,7 +145,7 @@ void tst_BoardState::stepsGiveStates()
 
     BoardState board(nullptr, [] { return BoardTime {}; });
     QStringList told;
-    connect(&board, &BoardState::event, this,
+    connect(&board, &BoardState::reported, this,
         [&told](const BoardEvent &event) { told.append(describe(event)); });
     QSignalSpy changed(&board, &BoardState::changed);
     QVERIFY(changed.isValid());
@@ -165,7 +165,7 @@ void tst_BoardState::eventsCarryTheClocksTime()
     });
     QList<BoardEvent> told;
     connect(
-        &board, &BoardState::event, this, [&told](const BoardEvent &event) { told.append(event); });
+        &board, &BoardState::reported, this, [&told](const BoardEvent &event) { told.append(event); });
     board.portConnected(1);
     steady = 1250;
     board.reportTemperature(30);

@@ -164,8 +164,8 @@ void tst_BoardState::eventsCarryTheClocksTime()
         return BoardTime { steady, 1'700'000'000'000 + steady };
     });
     QList<BoardEvent> told;
-    connect(
-        &board, &BoardState::reported, this, [&told](const BoardEvent &event) { told.append(event); });
+    connect(&board, &BoardState::reported, this,
+        [&told](const BoardEvent &event) { told.append(event); });
     board.portConnected(1);
     steady = 1250;
     board.reportTemperature(30);

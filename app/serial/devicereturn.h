@@ -17,15 +17,14 @@ class QFileSystemWatcher;
 // gone too (/dev/serial/by-id goes with the last USB adapter), on the
 // nearest folder above it that is there.
 //
-// Nothing runs while nothing changes: no timer, no polling. A change in a
-// watched folder leads to one attempt once the event loop turns, when the
-// name leads to a device that an opening may take. A device
-// comes back in stages (the node, then its group and mode; a modem manager
-// may hold a new adapter for a few seconds), so an attempt that fails while
-// the name leads to a file is tried again, less and less often, until
-// RetryWindowMs after the last change; then the wait goes on quietly until
-// the next change. While the name leads nowhere, the file's arrival is the
-// next change.
+// Nothing polls. A change in a watched folder leads to one attempt once the
+// event loop turns, when the name leads to a device that an opening may
+// take. A device comes back in stages (the node, then its group and mode; a
+// modem manager may hold a new adapter for a few seconds), so an attempt
+// that fails while the name leads to a file is tried again on a timer, less
+// and less often, until RetryWindowMs after the last change; then nothing
+// runs until the next change. While the name leads nowhere, the file's
+// arrival is the next change.
 //
 // A pseudo-terminal's number is taken again by whatever opens one next (a
 // terminal window, another program), so a pseudo-terminal counts as back

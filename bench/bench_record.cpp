@@ -2,8 +2,11 @@
 // up with (N entries queued at once, timed until the last one is on disk,
 // the median of --rounds); --open-mb M: the time and the memory it takes to
 // read back a record of M MB (made first, outside the timing), line by line
-// as the history window's "Open Record…" reads it. Prints key=value lines.
+// as the history window's "Open Record…" reads it; --open-history-mb M: the
+// same into a History, as "Open Record…" opens it (the record's lines
+// summarised as they go in). Prints key=value lines.
 // The folder is --dir, else a fresh one under /tmp.
+#include "app/board/history.h"
 #include "app/board/recordline.h"
 #include "app/board/recordopen.h"
 #include "app/board/recordwriter.h"
@@ -94,23 +97,32 @@ int writeLines(const QString &folder, long lines, long rounds)
     return 0;
 }
 
+// A record of about that many MB in the folder, made once.
+QString makeRecord(const QString &folder, long megabytes)
+{
+    const QString path = folder + u"/open-%1.csv"_s.arg(megabytes);
+    if (QFile::exists(path))
+        return path;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(RecordLine::Header());
+    QByteArray chunk;
+    long i = 0;
+    while (file.size() < megabytes * 1000 * 1000) {
+        chunk.clear();
+        for (int n = 0; n < 10000; ++n)
+            chunk += RecordLine::Line(entryAt(i++));
+        file.write(chunk);
+    }
+    return path;
+}
+
 int openRecord(const QString &folder, long megabytes)
 {
-    const QString path = folder + u"/open.csv"_s;
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return 1;
-        file.write(RecordLine::Header());
-        QByteArray chunk;
-        long i = 0;
-        while (file.size() < megabytes * 1000 * 1000) {
-            chunk.clear();
-            for (int n = 0; n < 10000; ++n)
-                chunk += RecordLine::Line(entryAt(i++));
-            file.write(chunk);
-        }
-    }
+    const QString path = makeRecord(folder, megabytes);
+    if (path.isEmpty())
+        return 1;
     const long size = long(QFile(path).size());
     resetPeak();
     const long before = peakKiB();
@@ -128,7 +140,32 @@ int openRecord(const QString &folder, long megabytes)
                 "open_problems=%d last=%lld\n",
         size, entries, seconds, peak - before, result.problems.isEmpty() ? 0 : 1,
         static_cast<long long>(lastMs));
-    QFile::remove(path);
+    return 0;
+}
+
+int openIntoHistory(const QString &folder, long megabytes)
+{
+    const QString path = makeRecord(folder, megabytes);
+    if (path.isEmpty())
+        return 1;
+    const long size = long(QFile(path).size());
+    resetPeak();
+    const long before = peakKiB();
+    QElapsedTimer timer;
+    timer.start();
+    History history;
+    long entries = 0;
+    const RecordOpen::Result result = RecordOpen::Read(path, [&](const RecordEntry &entry) {
+        ++entries;
+        history.add(entry.event);
+    });
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const long peak = peakKiB();
+    std::printf("history_open_bytes=%ld history_open_entries=%ld history_open_s=%.3f "
+                "history_open_peak_growth_kib=%ld history_open_memory_kib=%zu "
+                "history_open_exact=%zu history_open_slots=%zu history_open_problems=%d\n",
+        size, entries, seconds, peak - before, history.memoryBytes() / 1024, history.exactCount(),
+        history.slotCount(), result.problems.isEmpty() ? 0 : 1);
     return 0;
 }
 
@@ -148,13 +185,19 @@ int main(int argc, char **argv)
     }
     const long lines = argument(argc, argv, "--lines", 0);
     const long megabytes = argument(argc, argv, "--open-mb", 0);
+    const long historyMegabytes = argument(argc, argv, "--open-history-mb", 0);
     if (lines > 0 && writeLines(folder, lines, argument(argc, argv, "--rounds", 5)) != 0)
         return 1;
     if (megabytes > 0 && openRecord(folder, megabytes) != 0)
         return 1;
-    if (lines <= 0 && megabytes <= 0) {
-        std::fprintf(
-            stderr, "usage: bench_record [--lines N [--rounds R]] [--open-mb M] [--dir D]\n");
+    if (historyMegabytes > 0 && openIntoHistory(folder, historyMegabytes) != 0)
+        return 1;
+    for (const long made : { megabytes, historyMegabytes })
+        QFile::remove(folder + u"/open-%1.csv"_s.arg(made));
+    if (lines <= 0 && megabytes <= 0 && historyMegabytes <= 0) {
+        std::fprintf(stderr,
+            "usage: bench_record [--lines N [--rounds R]] [--open-mb M] [--open-history-mb M] "
+            "[--dir D]\n");
         return 2;
     }
     return 0;

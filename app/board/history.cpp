@@ -149,21 +149,23 @@ void History::summarise(const BoardEvent &event)
     const quint8 value = quint8(valueOf(event));
     std::optional<Slot> &open = m_open[lane];
     if (!open) {
-        open = Slot { event.time.steadyMs, event.time.wallMs, 0, 0, 1, quint8(lane), value, value,
-            value };
+        open = Slot { event.time.steadyMs, event.time.wallMs, 0, 0, 1, quint8(lane), 0, value,
+            value, value };
         ++m_openCount;
-        return;
+    } else {
+        const qint64 steadyDelta = event.time.steadyMs - open->startSteady;
+        const qint64 wallDelta = event.time.wallMs - open->startWall;
+        open->endSteadyDelta = qint32(steadyDelta);
+        // A wall clock set years off within one slot keeps the slot's start.
+        open->endWallDelta = fitsInt32(wallDelta) ? qint32(wallDelta) : qint32(steadyDelta);
+        open->lowest = std::min(open->lowest, value);
+        open->highest = std::max(open->highest, value);
+        open->last = value;
+        if (open->count < std::numeric_limits<quint32>::max())
+            ++open->count;
     }
-    const qint64 steadyDelta = event.time.steadyMs - open->startSteady;
-    const qint64 wallDelta = event.time.wallMs - open->startWall;
-    open->endSteadyDelta = qint32(steadyDelta);
-    // A wall clock set years off within one slot keeps the slot's start.
-    open->endWallDelta = fitsInt32(wallDelta) ? qint32(wallDelta) : qint32(steadyDelta);
-    open->lowest = std::min(open->lowest, value);
-    open->highest = std::max(open->highest, value);
-    open->last = value;
-    if (open->count < std::numeric_limits<quint32>::max())
-        ++open->count;
+    if (lane == int(HistoryLane::Port))
+        open->port = quint8(std::min<int>(event.number, 15));
 }
 
 // The port's slot first: what it did to the line comes before what the
@@ -205,6 +207,7 @@ HistorySlot History::slotOf(const Slot &slot)
     out.highest = slot.highest;
     out.last = slot.last;
     out.count = slot.count;
+    out.port = slot.port;
     return out;
 }
 

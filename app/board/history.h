@@ -27,7 +27,8 @@ enum class HistoryLane : quint8 {
 // What one lane did in one time slot of the summarised past: the values it
 // took (lowest, highest, the last one) and how many changes it saw, from the
 // first of them (`start`) to the last (`end`). The port lane's values are
-// `History::PortClosed`, `PortGone` and `PortOpen`.
+// `History::PortClosed`, `PortGone` and `PortOpen`, and its `port` is the Com
+// number of its last event (0 for the other lanes).
 struct HistorySlot {
     HistoryLane lane = HistoryLane::Temperature;
     BoardTime start;
@@ -36,6 +37,7 @@ struct HistorySlot {
     int highest = 0;
     int last = 0;
     quint32 count = 0;
+    int port = 0;
 };
 
 // What the panel keeps of the board over time. It keeps changes only: a
@@ -120,11 +122,15 @@ private:
         qint32 endSteadyDelta;
         qint32 endWallDelta;
         quint32 count;
-        quint8 lane;
+        // Two halves of one byte, so that a slot stays 32 bytes: the lane,
+        // and the Com number of the port lane's last event.
+        quint8 lane : 4;
+        quint8 port : 4;
         quint8 lowest;
         quint8 highest;
         quint8 last;
     };
+    static_assert(sizeof(Slot) == 32, "a week of slots is most of the history's memory");
     static constexpr std::size_t ChunkSize = 4096;
 
     void keepExact(const BoardEvent &event);

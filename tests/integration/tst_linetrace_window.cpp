@@ -1,14 +1,13 @@
 #include "app/mainform.h"
 #include "app/serial/linetrace.h"
 #include "app/serial/serialcontrol.h"
+#include "connectedwindow.h"
 #include "messageboxwatcher.h"
 #include "ptyboard.h"
 #include "toolkit/exception.h"
-#include "toolkit/radiogroup.h"
 #include "toolkit/speedbutton.h"
 #include "toolkit/timer.h"
 
-#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -103,7 +102,6 @@ private Q_SLOTS:
     void offPrintsNothing();
 
 private:
-    std::unique_ptr<TForm1> connectedForm();
     void run(TForm1 &form, const QStringList &steps);
     std::unique_ptr<PtyBoard> m_board;
 };
@@ -112,23 +110,12 @@ void tst_LineTraceWindow::init()
 {
     m_board = std::make_unique<PtyBoard>();
     QVERIFY(m_board->isValid());
-    qputenv("TERVANE_COM1", m_board->path().toLocal8Bit());
 }
 
 void tst_LineTraceWindow::cleanup()
 {
     QLoggingCategory::setFilterRules(QString());
     m_board.reset();
-}
-
-std::unique_ptr<TForm1> tst_LineTraceWindow::connectedForm()
-{
-    auto form = std::make_unique<TForm1>();
-    form->Timer1->setEnabled(false);
-    form->show();
-    QTest::mouseClick(form->ComSetRadio->button(1), Qt::LeftButton);
-    QTest::mouseClick(form->Connectbtn, Qt::LeftButton);
-    return form;
 }
 
 // Steps: "send <hex>" (the bytes reach the serial control before the next
@@ -152,8 +139,7 @@ void tst_LineTraceWindow::run(TForm1 &form, const QStringList &steps)
             QVERIFY2(button, qPrintable(step));
             QTest::mouseClick(button, Qt::LeftButton);
         } else if (step == u"connect") {
-            QTest::mouseClick(form.ComSetRadio->button(1), Qt::LeftButton);
-            QTest::mouseClick(form.Connectbtn, Qt::LeftButton);
+            connectCom1(form);
         } else if (step == u"disconnect") {
             QTest::mouseClick(form.DisConbtn, Qt::LeftButton);
         } else if (step == u"vanish") {
@@ -236,7 +222,7 @@ void tst_LineTraceWindow::lines()
     MessageBoxWatcher watcher;
     QLoggingCategory::setFilterRules(u"tervane.line.debug=true"_s);
     Capture capture;
-    auto form = connectedForm();
+    auto form = connectedWindow(*m_board, Polling::Stopped);
     QVERIFY(form->MSComm1->PortOpen());
     QCOMPARE(capture.lines(m_board->path()), QStringList { opened });
     capture.clear();
@@ -248,7 +234,7 @@ void tst_LineTraceWindow::offPrintsNothing()
 {
     MessageBoxWatcher watcher;
     Capture capture;
-    auto form = connectedForm();
+    auto form = connectedWindow(*m_board, Polling::Stopped);
     QVERIFY(form->MSComm1->PortOpen());
     run(*form, { u"send 2b"_s, u"tick"_s, u"send 3142"_s, u"tick"_s, u"click R1Onbtn"_s });
     QCOMPARE(m_board->received(1, 5000), QByteArray("1"));

@@ -1,5 +1,6 @@
 #include "app/mainform.h"
 #include "app/serial/serialcontrol.h"
+#include "connectedwindow.h"
 #include "controls/LED/led.h"
 #include "messageboxwatcher.h"
 #include "ptyboard.h"
@@ -25,10 +26,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-using namespace Qt::StringLiterals;
-
-using namespace Qt::StringLiterals;
 
 using namespace Qt::StringLiterals;
 
@@ -240,7 +237,6 @@ private Q_SLOTS:
     void vanishedDeviceReportedOnceAndPanelStaysUsable();
 
 private:
-    std::unique_ptr<TForm1> connectedForm(bool realTimer = false);
     std::unique_ptr<PtyBoard> m_board;
 };
 
@@ -249,18 +245,6 @@ void tst_Polling::init()
     QTest::failOnWarning(
         QRegularExpression(u"^(?!This plugin does not support propagateSizeHints).*"_s));
     m_board = std::make_unique<PtyBoard>();
-    qputenv("TERVANE_COM1", m_board->path().toLocal8Bit());
-}
-
-std::unique_ptr<TForm1> tst_Polling::connectedForm(bool realTimer)
-{
-    auto form = std::make_unique<TForm1>();
-    if (!realTimer)
-        form->Timer1->setEnabled(false);
-    form->show();
-    QTest::mouseClick(form->ComSetRadio->button(1), Qt::LeftButton);
-    QTest::mouseClick(form->Connectbtn, Qt::LeftButton);
-    return form;
 }
 
 void tst_Polling::ticks_data()
@@ -338,7 +322,7 @@ void tst_Polling::ticks()
     QFETCH(QStringList, steps);
     QFETCH(QString, shown);
     MessageBoxWatcher watcher;
-    auto form = connectedForm();
+    auto form = connectedWindow(*m_board, Polling::Stopped);
     QVERIFY(form->MSComm1->PortOpen());
     for (const QString &step : steps) {
         if (step.startsWith(u"send ")) {
@@ -359,7 +343,7 @@ void tst_Polling::ticks()
 
 void tst_Polling::theRealTimerPollsFromStartUp()
 {
-    auto form = connectedForm(true);
+    auto form = connectedWindow(*m_board);
     QCOMPARE(form->Timer1->Interval(), 1000);
     QVERIFY(form->Timer1->Enabled());
     m_board->send("B");
@@ -374,7 +358,7 @@ void tst_Polling::theRealTimerPollsFromStartUp()
 void tst_Polling::ticksGoOnUnderAMessageBox()
 {
     MessageBoxWatcher watcher(600);
-    auto form = connectedForm(true);
+    auto form = connectedWindow(*m_board);
     form->ComSetRadio->setItemIndex(0);
     QString shownWhileOpen;
     watcher.whileShown = [this](const MessageBoxWatcher::Box &) { m_board->send("3"); };
@@ -410,7 +394,7 @@ void tst_Polling::quietPanelSleeps()
     QFETCH(bool, connected);
     std::unique_ptr<TForm1> form;
     if (connected) {
-        form = connectedForm(true);
+        form = connectedWindow(*m_board);
         QVERIFY(form->MSComm1->PortOpen());
     } else {
         form = std::make_unique<TForm1>();
@@ -449,7 +433,7 @@ void tst_Polling::framingAfterAQuietSpell()
     QFETCH(QList<int>, waitingAtReadingTicks);
     QFETCH(QString, shown);
     MessageBoxWatcher watcher;
-    auto form = connectedForm(true);
+    auto form = connectedWindow(*m_board);
     QTRY_COMPARE_WITH_TIMEOUT(form->Timer1->Interval(), 10, 3000);
     QTest::qWait(200);
     QVERIFY(form->Timer1->isSleeping());
@@ -481,7 +465,7 @@ void tst_Polling::recordedTicksStillReportAVanishedDevice()
     // The recorder sits in front of the window's own handler: what the serial
     // control has to report still reaches the operator, once.
     MessageBoxWatcher watcher(150);
-    auto form = connectedForm(true);
+    auto form = connectedWindow(*m_board);
     QTRY_COMPARE_WITH_TIMEOUT(form->Timer1->Interval(), 10, 3000);
     TickRecorder recorder(*form);
     const QString path = m_board->path();
@@ -499,7 +483,7 @@ void tst_Polling::recordedTicksStillReportAVanishedDevice()
 void tst_Polling::anotherReaderIsNoFailure()
 {
     MessageBoxWatcher watcher(150);
-    auto form = connectedForm(true);
+    auto form = connectedWindow(*m_board);
     QTRY_COMPARE_WITH_TIMEOUT(form->Timer1->Interval(), 10, 3000);
     EagerReader other(*m_board);
     // Four seconds of relay reports, one every 7 ms, with a second program
@@ -532,7 +516,7 @@ void tst_Polling::reportsShowWithinTwoTicksAfterASecondReader()
 {
     QFETCH(bool, loaded);
     MessageBoxWatcher watcher(150);
-    auto form = connectedForm(true);
+    auto form = connectedWindow(*m_board);
     QTRY_COMPARE_WITH_TIMEOUT(form->Timer1->Interval(), 10, 3000);
     // Each tick counted once its handler is done, and the first tick at
     // which the window shows what is expected.
@@ -622,7 +606,7 @@ void tst_Polling::vanishedDeviceReportedOnceAndPanelStaysUsable()
     if (how == u"hang up" && ::geteuid() != 0)
         QSKIP("hanging up a pseudo-terminal (TIOCVHANGUP) needs root");
     MessageBoxWatcher watcher(150);
-    auto form = connectedForm(true);
+    auto form = connectedWindow(*m_board);
     QVERIFY(form->MSComm1->PortOpen());
     const QString path = m_board->path();
     // The device goes before the first tick: that tick fails, yet the timer
@@ -646,7 +630,7 @@ void tst_Polling::vanishedDeviceReportedOnceAndPanelStaysUsable()
     QVERIFY(!form->MSComm1->PortOpen());
 
     m_board = std::make_unique<PtyBoard>();
-    qputenv("TERVANE_COM1", m_board->path().toLocal8Bit());
+    pointCom1At(m_board->path());
     QTest::mouseClick(form->Connectbtn, Qt::LeftButton);
     QVERIFY(form->MSComm1->PortOpen());
     m_board->send("D");

@@ -1,4 +1,5 @@
 #include "panelcontrols.h"
+#include "panelprocess.h"
 #include "pixelcount.h"
 #include "scriptedboard.h"
 #include "waitfor.h"
@@ -91,7 +92,7 @@ private:
     int boxesShown() const { return int(m_session->visibleWindows(boxTitle).size()); }
 
     std::unique_ptr<XSession> m_session;
-    std::unique_ptr<QProcess> m_panel;
+    std::unique_ptr<PanelProcess> m_panel;
     quint32 m_window = 0;
 };
 
@@ -103,10 +104,6 @@ void tst_E2eReconnect::init()
 
 void tst_E2eReconnect::cleanup()
 {
-    if (m_panel && m_panel->state() != QProcess::NotRunning) {
-        m_panel->kill();
-        m_panel->waitForFinished();
-    }
     m_panel.reset();
     m_window = 0;
     m_session.reset();
@@ -117,15 +114,12 @@ void tst_E2eReconnect::cleanup()
 // so the process is the panel's.
 void tst_E2eReconnect::startPanel(const VanishingBoard &board)
 {
-    m_panel = std::make_unique<QProcess>();
-    m_panel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_panel = std::make_unique<PanelProcess>(*m_session);
+    m_panel->setWrapper(QString::fromLocal8Bit(TERVANE_SETPRIV_PATH),
+        { u"--bounding-set=-dac_override,-dac_read_search"_s, u"--"_s });
     QProcessEnvironment environment = m_session->panelEnvironment();
     environment.insert(u"TERVANE_COM1"_s, board.link());
-    m_panel->setProcessEnvironment(environment);
-    m_panel->start(QString::fromLocal8Bit(TERVANE_SETPRIV_PATH),
-        { u"--bounding-set=-dac_override,-dac_read_search"_s, u"--"_s,
-            QString::fromLocal8Bit(TERVANE_PANEL_PATH) });
-    QVERIFY(m_panel->waitForStarted());
+    QVERIFY(m_panel->launch(environment));
     m_window = m_session->waitForWindow(title);
     QVERIFY2(m_window != 0, "the panel's window did not appear");
     QVERIFY2(

@@ -1,7 +1,4 @@
 #include "app/mainform.h"
-#include "app/serial/portadvice.h"
-#include "app/serial/portnumbering.h"
-#include "app/serial/portsconfig.h"
 #include "app/serial/serialcontrol.h"
 #include "app/serial/serialdevices.h"
 #include "messageboxwatcher.h"
@@ -21,6 +18,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString missingDevice = u"/dev/tervane-missing-com3"_s;
+
+// The serial devices the tests give the window as present: one USB
+// adapter, so that the advice of a refusal is the same on every machine.
+const QString adapter = u"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"_s;
+const QList<SerialDevice> devicesHere { { adapter, u"FT232R USB UART"_s, u"FTDI"_s,
+    u"/dev/ttyUSB0"_s } };
 
 // Runs one step of an operator's session: "select N", "connect" or
 // "disconnect".
@@ -86,11 +89,10 @@ void tst_Connection::session_data()
     const QString error = u"error: "_s;
     const QString missing = error
         + u"Com3 (%1) does not exist: check that the board's cable or adapter is "
-          u"plugged in.\nCom3 is the device in TERVANE_COM3, which comes before ports.conf.\n"_s
-              .arg(missingDevice)
-        + SerialDevicesAdvice({ 3, PortAssignment::Variable, QByteArray(), 0 }, SerialDevicesHere(),
-            PortsConfig::defaultPath())
-        + u'.';
+          u"plugged in.\nCom3 is the device in TERVANE_COM3, which comes before ports.conf.\n"
+          u"Serial device here: %2 (FT232R USB UART, FTDI). Set TERVANE_COM3 to it, or unset "
+          u"it and add the line Com3=%2 under [Ports] in %3/tervane/ports.conf."_s.arg(
+              missingDevice, adapter, qEnvironmentVariable("XDG_CONFIG_HOME"));
 
     QTest::newRow("start-up state")
         << QStringList() << QStringList() << u"Disconnected"_s << clRed << 0 << 0;
@@ -145,6 +147,7 @@ void tst_Connection::session()
 
     MessageBoxWatcher watcher;
     TForm1 form;
+    form.MSComm1->portFinder().setDeviceSource([] { return devicesHere; });
     form.show();
     for (const QString &step : steps)
         perform(form, step);

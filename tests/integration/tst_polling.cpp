@@ -9,6 +9,7 @@
 #include "toolkit/radiogroup.h"
 #include "toolkit/speedbutton.h"
 #include "toolkit/timer.h"
+#include "windowsteps.h"
 
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -49,11 +50,6 @@ QString display(const TForm1 &form)
 }
 
 const QString startDisplay = u"Temp: | Relay1 Off, Relay2 Off, Relay3 Off, Relay4 Off | oooo"_s;
-
-QByteArray bytesOf(const QString &hex)
-{
-    return QByteArray::fromHex(hex.toLatin1());
-}
 
 constexpr qint64 ms = 1000 * 1000;
 
@@ -249,8 +245,8 @@ void tst_Polling::init()
 
 void tst_Polling::ticks_data()
 {
-    // Steps: "send <hex bytes>", "tick", or "disconnect". Bytes that are sent
-    // reach the serial control before the next step.
+    // Steps as playSteps() plays them: "send <hex bytes>", "tick",
+    // "disconnect".
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("shown");
 
@@ -324,18 +320,9 @@ void tst_Polling::ticks()
     MessageBoxWatcher watcher;
     auto form = connectedWindow(*m_board, Polling::Stopped);
     QVERIFY(form->MSComm1->PortOpen());
-    for (const QString &step : steps) {
-        if (step.startsWith(u"send ")) {
-            const int waiting = form->MSComm1->InBufferCount();
-            const QByteArray bytes = bytesOf(step.mid(5));
-            m_board->send(bytes);
-            QTRY_COMPARE(form->MSComm1->InBufferCount(), short(waiting + bytes.size()));
-        } else if (step == u"tick") {
-            form->Timer1Timer(form->Timer1);
-        } else if (step == u"disconnect") {
-            QTest::mouseClick(form->DisConbtn, Qt::LeftButton);
-        }
-    }
+    playSteps(*form, m_board.get(), steps);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(display(*form), shown);
     QCOMPARE(watcher.count(), 0);
     QCOMPARE(form->Timer1->Interval(), steps.contains(u"tick"_s) ? 10 : 1000);

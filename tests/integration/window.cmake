@@ -1,4 +1,5 @@
-tervane_add_test(tst_connection LABEL integration SOURCES tst_connection.cpp LIBS app tervane_test_support)
+tervane_add_test(tst_connection LABEL integration SOURCES tst_connection.cpp
+                 LIBS app tervane_window_support)
 tervane_add_test(tst_mainwindow LABEL integration SOURCES tst_mainwindow.cpp LIBS app tervane_test_support)
 tervane_add_test(tst_relaycommands LABEL integration SOURCES tst_relaycommands.cpp
                  LIBS app tervane_window_support)

@@ -1,3 +1,4 @@
+#include "boardprocess.h"
 #include "panelcontrols.h"
 #include "panelprocess.h"
 #include "pixelcount.h"
@@ -35,30 +36,23 @@ constexpr int waitMs = 10000;
 class VanishingBoard {
 public:
     explicit VanishingBoard(int unreadableMs)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        endWithTheTest(m_process);
-        m_process.start(QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH),
+        : m_board(QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH),
             { u"--quiet"_s, u"--link"_s, link(), u"--input-interval"_s, u"0"_s,
-                u"--unreadable-for"_s, QString::number(unreadableMs) });
-        m_device = readLineOf(m_process, waitMs);
+                u"--unreadable-for"_s, QString::number(unreadableMs) },
+            QProcess::ForwardedErrorChannel)
+    {
+        m_device = m_board.readLine(waitMs);
     }
-    ~VanishingBoard() { stopChild(m_process); }
-    VanishingBoard(const VanishingBoard &) = delete;
-    VanishingBoard &operator=(const VanishingBoard &) = delete;
 
     QString link() const { return m_dir.filePath(u"board"_s); }
     QString device() const { return m_device; }
 
-    bool vanish()
-    {
-        ::kill(pid_t(m_process.processId()), SIGUSR1);
-        return readLineOf(m_process, waitMs) == u"vanished";
-    }
+    bool vanish() { return m_board.signal(SIGUSR1) && m_board.readLine(waitMs) == u"vanished"; }
     bool comeBack()
     {
-        ::kill(pid_t(m_process.processId()), SIGUSR2);
-        const QString line = readLineOf(m_process, waitMs);
+        if (!m_board.signal(SIGUSR2))
+            return false;
+        const QString line = m_board.readLine(waitMs);
         if (!line.startsWith(u"returned "))
             return false;
         m_device = line.mid(9);
@@ -67,7 +61,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
+    BoardProcess m_board;
     QString m_device;
 };
 

@@ -10,6 +10,7 @@
 #include "app/serial/serialcontrol.h"
 #include "benchapplication.h"
 #include "benchargs.h"
+#include "connectedwindow.h"
 #include "ptyboard.h"
 #include "toolkit/timer.h"
 
@@ -47,9 +48,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_drain: no pseudo-terminal\n");
         return 1;
     }
-    TForm1 form;
-    ConnectAndAwaitPolling(form, board);
-    app.watch(&form);
+    const auto form = connectedWindow(board);
+    AwaitPolling(*form);
+    app.watch(form.get());
 
     // Whole reports, so that each frame the panel reads is one of them:
     // relay 1 on and off, a temperature, input 1 on and off.
@@ -97,7 +98,7 @@ int main(int argc, char **argv)
     while (app.bytesRead() < total && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double drainSeconds = secondsSince(sendEnd);
-    const bool drained = app.bytesRead() == total && form.MSComm1->InBufferCount() == 0;
+    const bool drained = app.bytesRead() == total && form->MSComm1->InBufferCount() == 0;
     writer.join();
 
     std::printf("sent_bytes=%ld send_s=%.2f ticks_per_s=%.1f frames_per_s=%.1f "

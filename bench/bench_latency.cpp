@@ -14,6 +14,7 @@
 #include "benchapplication.h"
 #include "benchargs.h"
 #include "benchstats.h"
+#include "connectedwindow.h"
 #include "ptyboard.h"
 #include "toolkit/label.h"
 #include "toolkit/timer.h"
@@ -99,15 +100,15 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_latency: no pseudo-terminal\n");
         return 1;
     }
-    TForm1 form;
-    ConnectAndAwaitPolling(form, board);
-    app.watch(&form);
+    const auto form = connectedWindow(board);
+    AwaitPolling(*form);
+    app.watch(form.get());
     app.setFreeRunning(freeRunning);
 
     std::atomic<qint64> sentAt { 0 };
     std::atomic<int> handled { 0 };
     std::atomic<long> lost { 0 };
-    CaptionWatch watch(form.R1lbl, sentAt, handled);
+    CaptionWatch watch(form->R1lbl, sentAt, handled);
 
     std::thread writer([&] {
         std::mt19937 random(seed);

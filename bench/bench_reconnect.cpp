@@ -13,19 +13,17 @@
 #include "app/mainform.h"
 #include "app/serial/devicereturn.h"
 #include "app/serial/serialcontrol.h"
+#include "connectedwindow.h"
 #include "messageboxwatcher.h"
 #include "ptyboard.h"
 #include "toolkit/application.h"
 #include "toolkit/label.h"
-#include "toolkit/radiogroup.h"
-#include "toolkit/speedbutton.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileSystemWatcher>
-#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -95,15 +93,14 @@ int main(int argc, char **argv)
     const QString link = dir.filePath(u"board"_s);
     auto board = std::make_unique<PtyBoard>();
     makeLink(board->path(), link);
-    qputenv("TERVANE_COM1", QFile::encodeName(link));
+    pointCom1At(link);
 
     TForm1 form;
     form.show();
     QTest::qWait(1500); // past the first tick, onto the sleeping 10 ms grid
     const double idleClosed = wakeupsPerSecond(seconds);
 
-    QTest::mouseClick(form.ComSetRadio->button(1), Qt::LeftButton);
-    QTest::mouseClick(form.Connectbtn, Qt::LeftButton);
+    connectCom1(form);
     if (!form.MSComm1->PortOpen()) {
         std::fprintf(stderr, "bench_reconnect: Com1 did not open\n");
         return 1;

@@ -13,6 +13,7 @@
 #include "app/mainform.h"
 #include "benchapplication.h"
 #include "benchargs.h"
+#include "connectedwindow.h"
 #include "ptyboard.h"
 
 #include <QCoreApplication>
@@ -43,9 +44,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_split: no pseudo-terminal\n");
         return 1;
     }
-    TForm1 form;
-    ConnectAndAwaitPolling(form, board);
-    app.watch(&form);
+    const auto form = connectedWindow(board);
+    AwaitPolling(*form);
+    app.watch(form.get());
     app.setFreeRunning(freeRunning);
 
     std::thread writer([&] {

@@ -17,6 +17,7 @@
 #include "app/mainform.h"
 #include "app/serial/serialcontrol.h"
 #include "benchapplication.h"
+#include "connectedwindow.h"
 #include "ptyboard.h"
 #include "toolkit/timer.h"
 
@@ -65,12 +66,13 @@ Panel makePanel(bool connected)
 {
     Panel panel;
     panel.board = std::make_unique<PtyBoard>();
-    qputenv("TERVANE_COM1", panel.board->path().toLocal8Bit());
-    panel.form = std::make_unique<TForm1>();
-    panel.form->Timer1->setEnabled(false);
-    panel.form->show();
-    if (connected)
-        panel.form->PortOpen(1, u"Com1"_s);
+    if (connected) {
+        panel.form = connectedWindow(*panel.board, Polling::Stopped);
+    } else {
+        panel.form = std::make_unique<TForm1>();
+        panel.form->Timer1->setEnabled(false);
+        panel.form->show();
+    }
     QCoreApplication::processEvents();
     return panel;
 }

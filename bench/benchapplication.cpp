@@ -2,7 +2,6 @@
 
 #include "app/mainform.h"
 #include "app/serial/serialcontrol.h"
-#include "ptyboard.h"
 #include "toolkit/timer.h"
 
 #include <QCoreApplication>
@@ -10,13 +9,8 @@
 
 #include <limits>
 
-using namespace Qt::StringLiterals;
-
-void ConnectAndAwaitPolling(TForm1 &form, const PtyBoard &board)
+void AwaitPolling(const TForm1 &form)
 {
-    qputenv("TERVANE_COM1", board.path().toLocal8Bit());
-    form.show();
-    form.PortOpen(1, u"Com1"_s);
     while (form.Timer1->Interval() != 10)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }

@@ -4,12 +4,11 @@
 
 #include <QtGlobal>
 
-class PtyBoard;
 class TForm1;
 
-// Shows the window, connects Com1 to the board and waits for Timer1's first
-// tick, which comes a second after the window was made and sets the 10 ms poll.
-void ConnectAndAwaitPolling(TForm1 &form, const PtyBoard &board);
+// Waits for Timer1's first tick, which comes a second after the window was
+// made and sets the 10 ms poll.
+void AwaitPolling(const TForm1 &form);
 
 // The panel's application object, watching the main window's poll timer:
 // it counts Timer1's ticks and, around each one, what the serial control had

@@ -5,7 +5,7 @@ add_library(tervane_bench_support STATIC
   ${CMAKE_CURRENT_LIST_DIR}/benchstats.h)
 set_target_properties(tervane_bench_support PROPERTIES AUTOMOC ON)
 target_include_directories(tervane_bench_support PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(tervane_bench_support PUBLIC app tervane_test_support)
+target_link_libraries(tervane_bench_support PUBLIC app tervane_window_support)
 
 foreach(bench bench_latency bench_drain bench_split)
   qt_add_executable(${bench} ${CMAKE_CURRENT_LIST_DIR}/${bench}.cpp)

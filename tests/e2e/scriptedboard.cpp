@@ -20,21 +20,15 @@ ScriptedBoard::ScriptedBoard(
     if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
         return;
     file.close();
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    endWithTheTest(m_process);
-    m_process.start(program,
+    m_board = std::make_unique<BoardProcess>(program,
         QStringList { u"--quiet"_s, u"--script"_s, file.fileName() } + options
-            + QStringList { u"--record"_s, recordPath() });
-    if (!m_process.waitForStarted())
-        return;
+            + QStringList { u"--record"_s, recordPath() },
+        QProcess::ForwardedErrorChannel);
     // The first line on stdout is the device.
-    m_device = readLineOf(m_process, 10000);
+    m_device = m_board->readLine();
 }
 
-ScriptedBoard::~ScriptedBoard()
-{
-    stopChild(m_process);
-}
+ScriptedBoard::~ScriptedBoard() = default;
 
 QByteArray ScriptedBoard::received() const
 {
@@ -53,7 +47,9 @@ QByteArray ScriptedBoard::received() const
 
 bool ScriptedBoard::scriptDone()
 {
-    m_process.waitForReadyRead(1);
-    m_output += m_process.readAllStandardOutput();
+    if (!m_board)
+        return false;
+    m_board->process().waitForReadyRead(1);
+    m_output += m_board->process().readAllStandardOutput();
     return m_output.contains("done\n");
 }

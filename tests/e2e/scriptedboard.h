@@ -1,12 +1,13 @@
 #pragma once
 
-#include "childprocess.h"
+#include "boardprocess.h"
 
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <memory>
 
 // Whether the device's lock file names that process (its first line is the
 // process id). Pseudo-terminal numbers are reused across the machine, so a
@@ -38,7 +39,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
+    std::unique_ptr<BoardProcess> m_board;
     QString m_device;
     QByteArray m_output;
 };

@@ -63,15 +63,11 @@ int blueTextWidth(const QImage &image, const QRect &area)
     return first < 0 ? 0 : last - first + 1;
 }
 
-// tervane-board-sim in script mode: plays the given script lines once the
-// panel opens the device and records every byte that arrives.
-class BoardSim : public ScriptedBoard {
-public:
-    explicit BoardSim(const QByteArray &script)
-        : ScriptedBoard(QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH), script)
-    {
-    }
-};
+// The simulated board's program, which ScriptedBoard runs in script mode.
+QString boardSimPath()
+{
+    return QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH);
+}
 
 } // namespace
 
@@ -139,7 +135,7 @@ void tst_E2eBoard::startPanel(const QStringList &devices)
 
 void tst_E2eBoard::connectWithoutAPortShowsTheNotice()
 {
-    BoardSim board("# nothing to send\n");
+    ScriptedBoard board(boardSimPath(), "# nothing to send\n");
     QVERIFY(!board.device().isEmpty());
     startPanel({ board.device() });
     if (QTest::currentTestFailed())
@@ -180,7 +176,7 @@ void tst_E2eBoard::connectWithoutAPortShowsTheNotice()
 
 void tst_E2eBoard::relayButtonsSendTheirCommandsInPressOrder()
 {
-    BoardSim board("# nothing to send\n");
+    ScriptedBoard board(boardSimPath(), "# nothing to send\n");
     QVERIFY(!board.device().isEmpty());
     startPanel({ board.device() });
     if (QTest::currentTestFailed())
@@ -226,24 +222,26 @@ void tst_E2eBoard::reportsTurnLabelsLedsAndTemperature()
     // report, so each one-byte report goes with a filler byte in one write;
     // reports that queue up while the panel is busy then still come out one
     // per poll.
-    BoardSim turnOn("after 20 send \"1\" 00\n"
-                    "after 20 send \"2\" 00\n"
-                    "after 20 send \"3\" 00\n"
-                    "after 20 send \"4\" 00\n"
-                    "after 20 send \"A\" 00\n"
-                    "after 20 send \"B\" 00\n"
-                    "after 20 send \"C\" 00\n"
-                    "after 20 send \"D\" 00\n"
-                    "after 20 send \"+\" 19   # temperature 25\n");
-    BoardSim turnOff("after 20 send \"5\" 00\n"
-                     "after 20 send \"6\" 00\n"
-                     "after 20 send \"7\" 00\n"
-                     "after 20 send \"8\" 00\n"
-                     "after 20 send \"E\" 00\n"
-                     "after 20 send \"F\" 00\n"
-                     "after 20 send \"G\" 00\n"
-                     "after 20 send \"H\" 00\n"
-                     "after 20 send \"+\" FF   # temperature 255\n");
+    ScriptedBoard turnOn(boardSimPath(),
+        "after 20 send \"1\" 00\n"
+        "after 20 send \"2\" 00\n"
+        "after 20 send \"3\" 00\n"
+        "after 20 send \"4\" 00\n"
+        "after 20 send \"A\" 00\n"
+        "after 20 send \"B\" 00\n"
+        "after 20 send \"C\" 00\n"
+        "after 20 send \"D\" 00\n"
+        "after 20 send \"+\" 19   # temperature 25\n");
+    ScriptedBoard turnOff(boardSimPath(),
+        "after 20 send \"5\" 00\n"
+        "after 20 send \"6\" 00\n"
+        "after 20 send \"7\" 00\n"
+        "after 20 send \"8\" 00\n"
+        "after 20 send \"E\" 00\n"
+        "after 20 send \"F\" 00\n"
+        "after 20 send \"G\" 00\n"
+        "after 20 send \"H\" 00\n"
+        "after 20 send \"+\" FF   # temperature 255\n");
     QVERIFY(!turnOn.device().isEmpty());
     QVERIFY(!turnOff.device().isEmpty());
     // Each board starts its script when the panel opens it, so the second
@@ -311,7 +309,7 @@ void tst_E2eBoard::reportsTurnLabelsLedsAndTemperature()
 
 void tst_E2eBoard::hintAppearsAfterRestingOnAButton()
 {
-    BoardSim board("# nothing to send\n");
+    ScriptedBoard board(boardSimPath(), "# nothing to send\n");
     startPanel({ board.device() });
     if (QTest::currentTestFailed())
         return;

@@ -1,4 +1,6 @@
+#include "boardprocess.h"
 #include "panelcontrols.h"
+#include "panelprocess.h"
 #include "pixelcount.h"
 #include "scriptedboard.h"
 #include "waitfor.h"
@@ -34,30 +36,23 @@ constexpr int waitMs = 10000;
 class VanishingBoard {
 public:
     explicit VanishingBoard(int unreadableMs)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        endWithTheTest(m_process);
-        m_process.start(QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH),
+        : m_board(QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH),
             { u"--quiet"_s, u"--link"_s, link(), u"--input-interval"_s, u"0"_s,
-                u"--unreadable-for"_s, QString::number(unreadableMs) });
-        m_device = readLineOf(m_process, waitMs);
+                u"--unreadable-for"_s, QString::number(unreadableMs) },
+            QProcess::ForwardedErrorChannel)
+    {
+        m_device = m_board.readLine(waitMs);
     }
-    ~VanishingBoard() { stopChild(m_process); }
-    VanishingBoard(const VanishingBoard &) = delete;
-    VanishingBoard &operator=(const VanishingBoard &) = delete;
 
     QString link() const { return m_dir.filePath(u"board"_s); }
     QString device() const { return m_device; }
 
-    bool vanish()
-    {
-        ::kill(pid_t(m_process.processId()), SIGUSR1);
-        return readLineOf(m_process, waitMs) == u"vanished";
-    }
+    bool vanish() { return m_board.signal(SIGUSR1) && m_board.readLine(waitMs) == u"vanished"; }
     bool comeBack()
     {
-        ::kill(pid_t(m_process.processId()), SIGUSR2);
-        const QString line = readLineOf(m_process, waitMs);
+        if (!m_board.signal(SIGUSR2))
+            return false;
+        const QString line = m_board.readLine(waitMs);
         if (!line.startsWith(u"returned "))
             return false;
         m_device = line.mid(9);
@@ -66,7 +61,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
+    BoardProcess m_board;
     QString m_device;
 };
 
@@ -91,7 +86,7 @@ private:
     int boxesShown() const { return int(m_session->visibleWindows(boxTitle).size()); }
 
     std::unique_ptr<XSession> m_session;
-    std::unique_ptr<QProcess> m_panel;
+    std::unique_ptr<PanelProcess> m_panel;
     quint32 m_window = 0;
 };
 
@@ -103,10 +98,6 @@ void tst_E2eReconnect::init()
 
 void tst_E2eReconnect::cleanup()
 {
-    if (m_panel && m_panel->state() != QProcess::NotRunning) {
-        m_panel->kill();
-        m_panel->waitForFinished();
-    }
     m_panel.reset();
     m_window = 0;
     m_session.reset();
@@ -117,15 +108,12 @@ void tst_E2eReconnect::cleanup()
 // so the process is the panel's.
 void tst_E2eReconnect::startPanel(const VanishingBoard &board)
 {
-    m_panel = std::make_unique<QProcess>();
-    m_panel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_panel = std::make_unique<PanelProcess>(*m_session);
+    m_panel->setWrapper(QString::fromLocal8Bit(TERVANE_SETPRIV_PATH),
+        { u"--bounding-set=-dac_override,-dac_read_search"_s, u"--"_s });
     QProcessEnvironment environment = m_session->panelEnvironment();
     environment.insert(u"TERVANE_COM1"_s, board.link());
-    m_panel->setProcessEnvironment(environment);
-    m_panel->start(QString::fromLocal8Bit(TERVANE_SETPRIV_PATH),
-        { u"--bounding-set=-dac_override,-dac_read_search"_s, u"--"_s,
-            QString::fromLocal8Bit(TERVANE_PANEL_PATH) });
-    QVERIFY(m_panel->waitForStarted());
+    QVERIFY(m_panel->launch(environment));
     m_window = m_session->waitForWindow(title);
     QVERIFY2(m_window != 0, "the panel's window did not appear");
     QVERIFY2(

@@ -27,19 +27,6 @@ const QString noticeTitle = u"tervane-panel"_s;
 constexpr int pollMs = 30;
 constexpr int waitMs = 10000;
 
-// tervane-board-sim answering relay commands with their reports, as the
-// board does, and recording every byte that arrives. Its empty script is done
-// at the first opening of its device.
-class BoardSim : public ScriptedBoard {
-public:
-    BoardSim()
-        : ScriptedBoard(QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH), "# answers only\n",
-            { QStringLiteral("--answer") })
-    {
-    }
-    bool opened() { return scriptDone(); }
-};
-
 } // namespace
 
 // A board on another machine, reached as users reach one: ser2net serves its
@@ -68,7 +55,10 @@ private:
 
     std::unique_ptr<XSession> m_session;
     std::unique_ptr<AccessibilitySession> m_access;
-    std::unique_ptr<BoardSim> m_board;
+    // tervane-board-sim answering relay commands with their reports, as the
+    // board does, and recording every byte that arrives. Its empty script is
+    // done at the first opening of its device.
+    std::unique_ptr<ScriptedBoard> m_board;
     std::unique_ptr<Ser2netServer> m_ser2net;
     std::unique_ptr<QTemporaryDir> m_linkDir;
     std::unique_ptr<SocatLink> m_socat;
@@ -111,7 +101,8 @@ void tst_E2eRemote::init()
     m_access = std::make_unique<AccessibilitySession>(m_session->environment());
     QVERIFY2(m_access->isValid(), qPrintable(m_access->errorString()));
 
-    m_board = std::make_unique<BoardSim>();
+    m_board = std::make_unique<ScriptedBoard>(QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH),
+        "# answers only\n", QStringList { u"--answer"_s });
     QVERIFY2(!m_board->device().isEmpty(), "the simulated board did not start");
     m_ser2net = std::make_unique<Ser2netServer>(m_board->device());
     QVERIFY2(m_ser2net->isValid(), qPrintable(m_ser2net->log()));
@@ -121,7 +112,7 @@ void tst_E2eRemote::init()
     QVERIFY2(m_socat->start(), "socat did not make its link and connect");
     m_target = m_socat->target();
     // ser2net opens the board's line when socat connects.
-    QVERIFY2(waitFor([this] { return m_board->opened(); }, waitMs, pollMs),
+    QVERIFY2(waitFor([this] { return m_board->scriptDone(); }, waitMs, pollMs),
         "ser2net did not open the board's line");
 
     m_panel = std::make_unique<PanelProcess>(*m_session);

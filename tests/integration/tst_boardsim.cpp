@@ -1,3 +1,5 @@
+#include "boardprocess.h"
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,58 +22,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The simulator under test, started with the given options. Stops it on
-// destruction if a test left it running.
-class Simulator {
-public:
-    explicit Simulator(const QStringList &arguments)
-    {
-        m_process.start(QString::fromUtf8(TERVANE_BOARDSIM_EXE), arguments);
-    }
-    ~Simulator()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    QProcess &process() { return m_process; }
-
-    // The next line on stdout without its line end, or a null string when
-    // none comes within the time.
-    QString readLine(int timeoutMs = 5000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!m_process.canReadLine() && !deadline.hasExpired()
-            && m_process.state() != QProcess::NotRunning)
-            m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-        if (!m_process.canReadLine())
-            return QString();
-        return QString::fromUtf8(m_process.readLine()).trimmed();
-    }
-
-    bool signalAndWait(int number)
-    {
-        ::kill(pid_t(m_process.processId()), number);
-        return m_process.waitForFinished(5000);
-    }
-
-    // User plus system time the process has used so far, in clock ticks.
-    long cpuTicks() const
-    {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
-        if (!stat.open(QIODevice::ReadOnly))
-            return -1;
-        const QByteArray line = stat.readAll();
-        // Fields after the command name, which is in parentheses and may hold spaces.
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        return fields.value(11).toLong() + fields.value(12).toLong();
-    }
-
-private:
-    QProcess m_process;
-};
+// The simulator under test.
+const QString simulatorProgram = QString::fromUtf8(TERVANE_BOARDSIM_EXE);
 
 // The panel's end of the line: the device opened raw and non-blocking.
 class Device {
@@ -171,7 +123,7 @@ void tst_BoardSim::relayCommandsAreAnswered()
     QFETCH(QByteArray, written);
     QFETCH(QByteArray, answer);
 
-    Simulator simulator(quietBoard);
+    BoardProcess simulator(simulatorProgram, quietBoard);
     const QString path = simulator.readLine();
     QVERIFY2(path.startsWith(u"/dev/"_s), qPrintable(path));
     Device device(path);
@@ -184,7 +136,8 @@ void tst_BoardSim::relayCommandsAreAnswered()
 
 void tst_BoardSim::answerWaitsForReplyDelay()
 {
-    Simulator simulator(quietBoard + QStringList { u"--reply-delay"_s, u"300"_s });
+    BoardProcess simulator(
+        simulatorProgram, quietBoard + QStringList { u"--reply-delay"_s, u"300"_s });
     Device device(simulator.readLine());
     QVERIFY(device.isOpen());
     QElapsedTimer clock;
@@ -196,8 +149,9 @@ void tst_BoardSim::answerWaitsForReplyDelay()
 
 void tst_BoardSim::temperatureReports()
 {
-    Simulator simulator({ u"--quiet"_s, u"--input-interval"_s, u"0"_s, u"--temp-interval"_s,
-        u"50"_s, u"--temp-start"_s, u"25"_s, u"--seed"_s, u"5"_s });
+    BoardProcess simulator(simulatorProgram,
+        { u"--quiet"_s, u"--input-interval"_s, u"0"_s, u"--temp-interval"_s, u"50"_s,
+            u"--temp-start"_s, u"25"_s, u"--seed"_s, u"5"_s });
     Device device(simulator.readLine());
     QVERIFY(device.isOpen());
     const QByteArray reports = device.read(5000, 8);
@@ -235,7 +189,7 @@ void tst_BoardSim::scriptedRun()
         file.write(script);
     }
 
-    Simulator simulator(
+    BoardProcess simulator(simulatorProgram,
         { u"--quiet"_s, u"--script"_s, onStdin ? u"-"_s : scriptPath, u"--record"_s, recordPath });
     if (onStdin) {
         simulator.process().write(script);
@@ -322,7 +276,7 @@ void tst_BoardSim::stopSignalRemovesLink()
     // An old link left behind by an earlier run is replaced.
     QVERIFY(QFile::link(u"/nonexistent/pts"_s, link));
 
-    Simulator simulator(quietBoard + QStringList { u"--link"_s, link });
+    BoardProcess simulator(simulatorProgram, quietBoard + QStringList { u"--link"_s, link });
     const QString path = simulator.readLine();
     QVERIFY2(path.startsWith(u"/dev/"_s), qPrintable(path));
     QCOMPARE(QFileInfo(link).symLinkTarget(), path);
@@ -351,7 +305,7 @@ void tst_BoardSim::existingFileIsNotReplaced()
         file.write("keep me");
     }
 
-    Simulator simulator(quietBoard + QStringList { u"--link"_s, link });
+    BoardProcess simulator(simulatorProgram, quietBoard + QStringList { u"--link"_s, link });
     QVERIFY(simulator.process().waitForFinished(5000));
     QCOMPARE(simulator.process().exitCode(), 1);
     QVERIFY(simulator.process().readAllStandardError().contains(
@@ -375,8 +329,9 @@ void tst_BoardSim::reopenedDeviceGetsNoStaleBytes()
     QFETCH(int, replyDelayMs);
     QFETCH(int, heldOpenMs);
 
-    Simulator simulator({ u"--quiet"_s, u"--input-interval"_s, u"0"_s, u"--temp-interval"_s, u"0"_s,
-        u"--reply-delay"_s, QString::number(replyDelayMs) });
+    BoardProcess simulator(simulatorProgram,
+        { u"--quiet"_s, u"--input-interval"_s, u"0"_s, u"--temp-interval"_s, u"0"_s,
+            u"--reply-delay"_s, QString::number(replyDelayMs) });
     const QString path = simulator.readLine();
     {
         Device device(path);
@@ -425,7 +380,7 @@ void tst_BoardSim::badUsageExitsTwo()
     QFETCH(QByteArray, script);
     QFETCH(QByteArray, message);
 
-    Simulator simulator(arguments);
+    BoardProcess simulator(simulatorProgram, arguments);
     simulator.process().write(script);
     simulator.process().closeWriteChannel();
     QVERIFY(simulator.process().waitForFinished(5000));
@@ -439,7 +394,7 @@ void tst_BoardSim::badUsageExitsTwo()
 
 void tst_BoardSim::helpNamesEveryOption()
 {
-    Simulator simulator({ u"--help"_s });
+    BoardProcess simulator(simulatorProgram, { u"--help"_s });
     QVERIFY(simulator.process().waitForFinished(5000));
     QCOMPARE(simulator.process().exitCode(), 0);
     const QByteArray help = simulator.process().readAllStandardOutput();
@@ -480,19 +435,19 @@ void tst_BoardSim::vanishesAndReturnsUnderTheSameLink()
     } else {
         arguments << u"--temp-interval"_s << u"0"_s << u"--input-interval"_s << u"0"_s;
     }
-    Simulator simulator(arguments);
+    BoardProcess simulator(simulatorProgram, arguments);
     const QString first = simulator.readLine();
     QVERIFY2(first.startsWith(u"/dev/"_s), qPrintable(first));
     Device device(link);
     QVERIFY(device.isOpen());
     if (how == u"signals")
-        ::kill(pid_t(simulator.process().processId()), SIGUSR1);
+        QVERIFY(simulator.signal(SIGUSR1));
     QCOMPARE(simulator.readLine(), u"vanished"_s);
     QVERIFY(!QFileInfo(link).isSymLink());
     device.close();
 
     if (how == u"signals")
-        ::kill(pid_t(simulator.process().processId()), SIGUSR2);
+        QVERIFY(simulator.signal(SIGUSR2));
     const QString returned = simulator.readLine();
     QVERIFY2(returned.startsWith(u"returned /dev/"_s), qPrintable(returned));
     const QString path = returned.mid(9);

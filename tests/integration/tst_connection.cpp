@@ -1,7 +1,4 @@
 #include "app/mainform.h"
-#include "app/serial/portadvice.h"
-#include "app/serial/portnumbering.h"
-#include "app/serial/portsconfig.h"
 #include "app/serial/serialcontrol.h"
 #include "app/serial/serialdevices.h"
 #include "messageboxwatcher.h"
@@ -11,6 +8,7 @@
 #include "toolkit/label.h"
 #include "toolkit/radiogroup.h"
 #include "toolkit/speedbutton.h"
+#include "windowsteps.h"
 
 #include <QFile>
 #include <QRadioButton>
@@ -22,24 +20,11 @@ namespace {
 
 const QString missingDevice = u"/dev/tervane-missing-com3"_s;
 
-// Runs one step of an operator's session: "select N", "connect" or
-// "disconnect".
-void perform(TForm1 &form, const QString &step)
-{
-    if (step.startsWith(u"select ")) {
-        const int index = step.mid(7).toInt();
-        QTest::mouseClick(form.ComSetRadio->button(index), Qt::LeftButton);
-        QCOMPARE(form.ComSetRadio->ItemIndex(), index);
-    } else if (step == u"connect") {
-        QTest::mouseClick(form.Connectbtn, Qt::LeftButton);
-    } else if (step == u"disconnect") {
-        QTest::mouseClick(form.DisConbtn, Qt::LeftButton);
-    } else {
-        QFAIL(qPrintable(u"unknown step "_s + step));
-    }
-    // Error reports are shown from the event loop, after the handler.
-    QTest::qWait(30);
-}
+// The serial devices the tests give the window as present: one USB
+// adapter, so that the advice of a refusal is the same on every machine.
+const QString adapter = u"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"_s;
+const QList<SerialDevice> devicesHere { { adapter, u"FT232R USB UART"_s, u"FTDI"_s,
+    u"/dev/ttyUSB0"_s } };
 
 } // namespace
 
@@ -86,11 +71,10 @@ void tst_Connection::session_data()
     const QString error = u"error: "_s;
     const QString missing = error
         + u"Com3 (%1) does not exist: check that the board's cable or adapter is "
-          u"plugged in.\nCom3 is the device in TERVANE_COM3, which comes before ports.conf.\n"_s
-              .arg(missingDevice)
-        + SerialDevicesAdvice({ 3, PortAssignment::Variable, QByteArray(), 0 }, SerialDevicesHere(),
-            PortsConfig::defaultPath())
-        + u'.';
+          u"plugged in.\nCom3 is the device in TERVANE_COM3, which comes before ports.conf.\n"
+          u"Serial device here: %2 (FT232R USB UART, FTDI). Set TERVANE_COM3 to it, or unset "
+          u"it and add the line Com3=%2 under [Ports] in %3/tervane/ports.conf."_s.arg(
+              missingDevice, adapter, qEnvironmentVariable("XDG_CONFIG_HOME"));
 
     QTest::newRow("start-up state")
         << QStringList() << QStringList() << u"Disconnected"_s << clRed << 0 << 0;
@@ -145,9 +129,11 @@ void tst_Connection::session()
 
     MessageBoxWatcher watcher;
     TForm1 form;
+    form.MSComm1->portFinder().setDeviceSource([] { return devicesHere; });
     form.show();
-    for (const QString &step : steps)
-        perform(form, step);
+    playSteps(form, nullptr, steps);
+    if (QTest::currentTestFailed())
+        return;
 
     QStringList shown;
     for (const MessageBoxWatcher::Box &box : watcher.boxes()) {
@@ -182,8 +168,7 @@ void tst_Connection::exitWhileOpenClosesWithoutTouchingThePort()
     MessageBoxWatcher watcher;
     auto form = std::make_unique<TForm1>();
     form->show();
-    perform(*form, u"select 1"_s);
-    perform(*form, u"connect"_s);
+    playSteps(*form, nullptr, QStringList { u"select 1"_s, u"connect"_s });
     QVERIFY(form->MSComm1->PortOpen());
     QTest::mouseClick(form->Exitbtn, Qt::LeftButton);
     QVERIFY(!form->isVisible());
@@ -201,8 +186,7 @@ void tst_Connection::vanishedDeviceIsReportedOnceAndConnectWorksAgain()
     MessageBoxWatcher watcher;
     TForm1 form;
     form.show();
-    perform(form, u"select 1"_s);
-    perform(form, u"connect"_s);
+    playSteps(form, nullptr, QStringList { u"select 1"_s, u"connect"_s });
     const QString path = m_com1->path();
     m_com1->vanish();
     QTRY_VERIFY(!form.MSComm1->PortOpen());
@@ -212,8 +196,7 @@ void tst_Connection::vanishedDeviceIsReportedOnceAndConnectWorksAgain()
 
     m_com1 = std::make_unique<PtyBoard>();
     qputenv("TERVANE_COM1", m_com1->path().toLocal8Bit());
-    perform(form, u"select 1"_s);
-    perform(form, u"connect"_s);
+    playSteps(form, nullptr, QStringList { u"select 1"_s, u"connect"_s });
     QCOMPARE(watcher.texts(), QStringList());
     QVERIFY(form.MSComm1->PortOpen());
     QCOMPARE(form.MSComm1->devicePath(), m_com1->path());
@@ -226,8 +209,7 @@ void tst_Connection::eachWindowConnectsItself()
     TForm1 second;
     QCOMPARE(Form1, &second);
     first.show();
-    perform(first, u"select 1"_s);
-    perform(first, u"connect"_s);
+    playSteps(first, nullptr, QStringList { u"select 1"_s, u"connect"_s });
     QCOMPARE(watcher.texts(), QStringList());
     QVERIFY(first.MSComm1->PortOpen());
     QCOMPARE(first.Statelbl->Caption(), u"Connected: Com1"_s);
@@ -263,11 +245,11 @@ void tst_Connection::vanishedDeviceShowsDisconnectedAtOnce()
     MessageBoxWatcher watcher;
     TForm1 form;
     form.show();
-    perform(form, u"select 1"_s);
-    perform(form, u"connect"_s);
+    playSteps(form, nullptr, QStringList { u"select 1"_s, u"connect"_s });
     QCOMPARE(form.Statelbl->Caption(), u"Connected: Com1"_s);
-    for (const QString &step : meanwhile)
-        perform(form, step);
+    playSteps(form, nullptr, meanwhile);
+    if (QTest::currentTestFailed())
+        return;
     const QString path = m_com1->path();
     m_com1->vanish();
 
@@ -290,7 +272,7 @@ void tst_Connection::vanishedDeviceShowsDisconnectedAtOnce()
 
     m_com1 = std::make_unique<PtyBoard>();
     qputenv("TERVANE_COM1", m_com1->path().toLocal8Bit());
-    perform(form, u"connect"_s);
+    playSteps(form, nullptr, QStringList { u"connect"_s });
     QCOMPARE(watcher.texts(), QStringList { gone } + noticesAfterConnect);
     QCOMPARE(form.Statelbl->Caption(), statusAfterConnect);
     QCOMPARE(form.Statelbl->FontColor(), colorAfterConnect);

@@ -1,14 +1,14 @@
 #include "app/mainform.h"
 #include "app/serial/linetrace.h"
 #include "app/serial/serialcontrol.h"
+#include "connectedwindow.h"
 #include "messageboxwatcher.h"
 #include "ptyboard.h"
 #include "toolkit/exception.h"
-#include "toolkit/radiogroup.h"
 #include "toolkit/speedbutton.h"
 #include "toolkit/timer.h"
+#include "windowsteps.h"
 
-#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -103,7 +103,6 @@ private Q_SLOTS:
     void offPrintsNothing();
 
 private:
-    std::unique_ptr<TForm1> connectedForm();
     void run(TForm1 &form, const QStringList &steps);
     std::unique_ptr<PtyBoard> m_board;
 };
@@ -112,7 +111,6 @@ void tst_LineTraceWindow::init()
 {
     m_board = std::make_unique<PtyBoard>();
     QVERIFY(m_board->isValid());
-    qputenv("TERVANE_COM1", m_board->path().toLocal8Bit());
 }
 
 void tst_LineTraceWindow::cleanup()
@@ -121,54 +119,18 @@ void tst_LineTraceWindow::cleanup()
     m_board.reset();
 }
 
-std::unique_ptr<TForm1> tst_LineTraceWindow::connectedForm()
-{
-    auto form = std::make_unique<TForm1>();
-    form->Timer1->setEnabled(false);
-    form->show();
-    QTest::mouseClick(form->ComSetRadio->button(1), Qt::LeftButton);
-    QTest::mouseClick(form->Connectbtn, Qt::LeftButton);
-    return form;
-}
-
-// Steps: "send <hex>" (the bytes reach the serial control before the next
-// step), "tick" (one run of Timer1's handler, as the timer runs it),
-// "click <button>", "connect" (Com1), "disconnect", "vanish" (the board's end
-// closes and the panel sees it), "flood <n>" (the input filled to its limit,
-// then n bytes more).
+// Steps as playSteps() plays them, and "flood <n>": the input filled to its
+// limit, then n bytes more.
 void tst_LineTraceWindow::run(TForm1 &form, const QStringList &steps)
 {
-    for (const QString &step : steps) {
-        if (step.startsWith(u"send ")) {
-            const int waiting = form.MSComm1->InBufferCount();
-            const QByteArray bytes = QByteArray::fromHex(step.mid(5).toLatin1());
-            m_board->send(bytes);
-            QTRY_COMPARE(form.MSComm1->InBufferCount(), short(waiting + bytes.size()));
-        } else if (step == u"tick") {
-            RunGuarded([&form] { form.Timer1Timer(form.Timer1); });
-            QCoreApplication::processEvents();
-        } else if (step.startsWith(u"click ")) {
-            auto *button = form.findChild<TSpeedButton *>(step.mid(6));
-            QVERIFY2(button, qPrintable(step));
-            QTest::mouseClick(button, Qt::LeftButton);
-        } else if (step == u"connect") {
-            QTest::mouseClick(form.ComSetRadio->button(1), Qt::LeftButton);
-            QTest::mouseClick(form.Connectbtn, Qt::LeftButton);
-        } else if (step == u"disconnect") {
-            QTest::mouseClick(form.DisConbtn, Qt::LeftButton);
-        } else if (step == u"vanish") {
-            m_board->vanish();
-            QTRY_VERIFY(!form.MSComm1->PortOpen());
-        } else if (step.startsWith(u"flood ")) {
-            const int beyond = step.mid(6).toInt();
-            m_board->send(QByteArray(TMSComm::InputLimit + beyond, 'x'));
-            // Until the panel has read them all; the trace is on in every
-            // row that floods, and tells of each chunk it drops.
-            QTRY_VERIFY_WITH_TIMEOUT(Capture::dropped() >= beyond, 10000);
-        } else {
-            QFAIL(qPrintable(u"unknown step "_s + step));
-        }
-    }
+    const StepActions flood { { u"flood"_s, [this](const QString &argument) {
+                                   const int beyond = argument.toInt();
+                                   m_board->send(QByteArray(TMSComm::InputLimit + beyond, 'x'));
+                                   // Until the panel has read them all; the trace is on in
+                                   // every row that floods, and tells of each chunk it drops.
+                                   QTRY_VERIFY_WITH_TIMEOUT(Capture::dropped() >= beyond, 10000);
+                               } } };
+    playSteps(form, m_board.get(), steps, flood);
 }
 
 void tst_LineTraceWindow::lines_data()
@@ -215,7 +177,7 @@ void tst_LineTraceWindow::lines_data()
         << QStringList { u"click R1Onbtn"_s, u"click R4Offbtn"_s }
         << QStringList { u"sent 31 (Relay1 On) from R1Onbtn at N ms"_s,
                u"sent 38 (Relay4 Off) from R4Offbtn at N ms"_s };
-    QTest::newRow("closed and opened again") << QStringList { u"disconnect"_s,
+    QTest::newRow("closed and opened again") << QStringList { u"disconnect"_s, u"select 1"_s,
         u"connect"_s } << QStringList { u"close Com1 (<device>) at N ms"_s, opened };
     QTest::newRow("a button with no port open")
         << QStringList { u"disconnect"_s, u"click R2Onbtn"_s }
@@ -236,11 +198,13 @@ void tst_LineTraceWindow::lines()
     MessageBoxWatcher watcher;
     QLoggingCategory::setFilterRules(u"tervane.line.debug=true"_s);
     Capture capture;
-    auto form = connectedForm();
+    auto form = connectedWindow(*m_board, Polling::Stopped);
     QVERIFY(form->MSComm1->PortOpen());
     QCOMPARE(capture.lines(m_board->path()), QStringList { opened });
     capture.clear();
     run(*form, steps);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(capture.lines(m_board->path()), lines);
 }
 
@@ -248,11 +212,15 @@ void tst_LineTraceWindow::offPrintsNothing()
 {
     MessageBoxWatcher watcher;
     Capture capture;
-    auto form = connectedForm();
+    auto form = connectedWindow(*m_board, Polling::Stopped);
     QVERIFY(form->MSComm1->PortOpen());
     run(*form, { u"send 2b"_s, u"tick"_s, u"send 3142"_s, u"tick"_s, u"click R1Onbtn"_s });
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(m_board->received(1, 5000), QByteArray("1"));
     run(*form, { u"vanish"_s, u"tick"_s });
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!form->MSComm1->PortOpen());
     QCOMPARE(capture.lines(m_board->path()), QStringList());
 }

@@ -1,5 +1,6 @@
 #include "app/mainform.h"
 #include "app/serial/serialcontrol.h"
+#include "connectedwindow.h"
 #include "controls/LED/led.h"
 #include "messageboxwatcher.h"
 #include "ptyboard.h"
@@ -8,6 +9,7 @@
 #include "toolkit/radiogroup.h"
 #include "toolkit/speedbutton.h"
 #include "toolkit/timer.h"
+#include "windowsteps.h"
 
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -25,10 +27,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-using namespace Qt::StringLiterals;
-
-using namespace Qt::StringLiterals;
 
 using namespace Qt::StringLiterals;
 
@@ -52,11 +50,6 @@ QString display(const TForm1 &form)
 }
 
 const QString startDisplay = u"Temp: | Relay1 Off, Relay2 Off, Relay3 Off, Relay4 Off | oooo"_s;
-
-QByteArray bytesOf(const QString &hex)
-{
-    return QByteArray::fromHex(hex.toLatin1());
-}
 
 constexpr qint64 ms = 1000 * 1000;
 
@@ -240,7 +233,6 @@ private Q_SLOTS:
     void vanishedDeviceReportedOnceAndPanelStaysUsable();
 
 private:
-    std::unique_ptr<TForm1> connectedForm(bool realTimer = false);
     std::unique_ptr<PtyBoard> m_board;
 };
 
@@ -249,24 +241,12 @@ void tst_Polling::init()
     QTest::failOnWarning(
         QRegularExpression(u"^(?!This plugin does not support propagateSizeHints).*"_s));
     m_board = std::make_unique<PtyBoard>();
-    qputenv("TERVANE_COM1", m_board->path().toLocal8Bit());
-}
-
-std::unique_ptr<TForm1> tst_Polling::connectedForm(bool realTimer)
-{
-    auto form = std::make_unique<TForm1>();
-    if (!realTimer)
-        form->Timer1->setEnabled(false);
-    form->show();
-    QTest::mouseClick(form->ComSetRadio->button(1), Qt::LeftButton);
-    QTest::mouseClick(form->Connectbtn, Qt::LeftButton);
-    return form;
 }
 
 void tst_Polling::ticks_data()
 {
-    // Steps: "send <hex bytes>", "tick", or "disconnect". Bytes that are sent
-    // reach the serial control before the next step.
+    // Steps as playSteps() plays them: "send <hex bytes>", "tick",
+    // "disconnect".
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("shown");
 
@@ -338,20 +318,11 @@ void tst_Polling::ticks()
     QFETCH(QStringList, steps);
     QFETCH(QString, shown);
     MessageBoxWatcher watcher;
-    auto form = connectedForm();
+    auto form = connectedWindow(*m_board, Polling::Stopped);
     QVERIFY(form->MSComm1->PortOpen());
-    for (const QString &step : steps) {
-        if (step.startsWith(u"send ")) {
-            const int waiting = form->MSComm1->InBufferCount();
-            const QByteArray bytes = bytesOf(step.mid(5));
-            m_board->send(bytes);
-            QTRY_COMPARE(form->MSComm1->InBufferCount(), short(waiting + bytes.size()));
-        } else if (step == u"tick") {
-            form->Timer1Timer(form->Timer1);
-        } else if (step == u"disconnect") {
-            QTest::mouseClick(form->DisConbtn, Qt::LeftButton);
-        }
-    }
+    playSteps(*form, m_board.get(), steps);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(display(*form), shown);
     QCOMPARE(watcher.count(), 0);
     QCOMPARE(form->Timer1->Interval(), steps.contains(u"tick"_s) ? 10 : 1000);
@@ -359,7 +330,7 @@ void tst_Polling::ticks()
 
 void tst_Polling::theRealTimerPollsFromStartUp()
 {
-    auto form = connectedForm(true);
+    auto form = connectedWindow(*m_board);
     QCOMPARE(form->Timer1->Interval(), 1000);
     QVERIFY(form->Timer1->Enabled());
     m_board->send("B");
@@ -374,7 +345,7 @@ void tst_Polling::theRealTimerPollsFromStartUp()
 void tst_Polling::ticksGoOnUnderAMessageBox()
 {
     MessageBoxWatcher watcher(600);
-    auto form = connectedForm(true);
+    auto form = connectedWindow(*m_board);
     form->ComSetRadio->setItemIndex(0);
     QString shownWhileOpen;
     watcher.whileShown = [this](const MessageBoxWatcher::Box &) { m_board->send("3"); };
@@ -410,7 +381,7 @@ void tst_Polling::quietPanelSleeps()
     QFETCH(bool, connected);
     std::unique_ptr<TForm1> form;
     if (connected) {
-        form = connectedForm(true);
+        form = connectedWindow(*m_board);
         QVERIFY(form->MSComm1->PortOpen());
     } else {
         form = std::make_unique<TForm1>();
@@ -449,7 +420,7 @@ void tst_Polling::framingAfterAQuietSpell()
     QFETCH(QList<int>, waitingAtReadingTicks);
     QFETCH(QString, shown);
     MessageBoxWatcher watcher;
-    auto form = connectedForm(true);
+    auto form = connectedWindow(*m_board);
     QTRY_COMPARE_WITH_TIMEOUT(form->Timer1->Interval(), 10, 3000);
     QTest::qWait(200);
     QVERIFY(form->Timer1->isSleeping());
@@ -481,7 +452,7 @@ void tst_Polling::recordedTicksStillReportAVanishedDevice()
     // The recorder sits in front of the window's own handler: what the serial
     // control has to report still reaches the operator, once.
     MessageBoxWatcher watcher(150);
-    auto form = connectedForm(true);
+    auto form = connectedWindow(*m_board);
     QTRY_COMPARE_WITH_TIMEOUT(form->Timer1->Interval(), 10, 3000);
     TickRecorder recorder(*form);
     const QString path = m_board->path();
@@ -499,7 +470,7 @@ void tst_Polling::recordedTicksStillReportAVanishedDevice()
 void tst_Polling::anotherReaderIsNoFailure()
 {
     MessageBoxWatcher watcher(150);
-    auto form = connectedForm(true);
+    auto form = connectedWindow(*m_board);
     QTRY_COMPARE_WITH_TIMEOUT(form->Timer1->Interval(), 10, 3000);
     EagerReader other(*m_board);
     // Four seconds of relay reports, one every 7 ms, with a second program
@@ -532,7 +503,7 @@ void tst_Polling::reportsShowWithinTwoTicksAfterASecondReader()
 {
     QFETCH(bool, loaded);
     MessageBoxWatcher watcher(150);
-    auto form = connectedForm(true);
+    auto form = connectedWindow(*m_board);
     QTRY_COMPARE_WITH_TIMEOUT(form->Timer1->Interval(), 10, 3000);
     // Each tick counted once its handler is done, and the first tick at
     // which the window shows what is expected.
@@ -622,7 +593,7 @@ void tst_Polling::vanishedDeviceReportedOnceAndPanelStaysUsable()
     if (how == u"hang up" && ::geteuid() != 0)
         QSKIP("hanging up a pseudo-terminal (TIOCVHANGUP) needs root");
     MessageBoxWatcher watcher(150);
-    auto form = connectedForm(true);
+    auto form = connectedWindow(*m_board);
     QVERIFY(form->MSComm1->PortOpen());
     const QString path = m_board->path();
     // The device goes before the first tick: that tick fails, yet the timer
@@ -646,7 +617,7 @@ void tst_Polling::vanishedDeviceReportedOnceAndPanelStaysUsable()
     QVERIFY(!form->MSComm1->PortOpen());
 
     m_board = std::make_unique<PtyBoard>();
-    qputenv("TERVANE_COM1", m_board->path().toLocal8Bit());
+    pointCom1At(m_board->path());
     QTest::mouseClick(form->Connectbtn, Qt::LeftButton);
     QVERIFY(form->MSComm1->PortOpen());
     m_board->send("D");

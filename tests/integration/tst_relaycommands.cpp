@@ -1,13 +1,12 @@
 #include "app/mainform.h"
 #include "app/serial/serialcontrol.h"
+#include "connectedwindow.h"
 #include "messageboxwatcher.h"
 #include "ptyboard.h"
 #include "toolkit/application.h"
 #include "toolkit/label.h"
-#include "toolkit/radiogroup.h"
 #include "toolkit/speedbutton.h"
 
-#include <QRadioButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -40,21 +39,12 @@ private Q_SLOTS:
     void relayLabelOperations();
 
 private:
-    void connectCom1(TForm1 &form);
     std::unique_ptr<PtyBoard> m_board;
 };
 
 void tst_RelayCommands::init()
 {
     m_board = std::make_unique<PtyBoard>();
-    qputenv("TERVANE_COM1", m_board->path().toLocal8Bit());
-}
-
-void tst_RelayCommands::connectCom1(TForm1 &form)
-{
-    QTest::mouseClick(form.ComSetRadio->button(1), Qt::LeftButton);
-    QTest::mouseClick(form.Connectbtn, Qt::LeftButton);
-    QVERIFY(form.MSComm1->PortOpen());
 }
 
 void tst_RelayCommands::eachButtonSendsItsByte_data()
@@ -76,10 +66,9 @@ void tst_RelayCommands::eachButtonSendsItsByte()
     QFETCH(QString, button);
     QFETCH(QByteArray, sent);
     MessageBoxWatcher watcher;
-    TForm1 form;
-    form.show();
-    connectCom1(form);
-    auto *pressed = form.client()->findChild<TSpeedButton *>(button);
+    const auto form = connectedWindow(*m_board);
+    QVERIFY(form->MSComm1->PortOpen());
+    auto *pressed = form->client()->findChild<TSpeedButton *>(button);
     QVERIFY(pressed);
     QTest::mouseClick(pressed, Qt::LeftButton);
     QCOMPARE(m_board->received(1, 2000), sent);
@@ -87,17 +76,16 @@ void tst_RelayCommands::eachButtonSendsItsByte()
     QTest::mouseClick(pressed, Qt::LeftButton);
     QCOMPARE(m_board->received(1, 2000), sent);
     QCOMPARE(m_board->received(0, 30), QByteArray());
-    QCOMPARE(relayCaptions(form), startCaptions);
+    QCOMPARE(relayCaptions(*form), startCaptions);
     QCOMPARE(watcher.count(), 0);
 }
 
 void tst_RelayCommands::aBurstOfPressesArrivesCompleteAndInOrder()
 {
-    TForm1 form;
-    form.show();
-    connectCom1(form);
-    const QList<TSpeedButton *> buttons { form.R1Onbtn, form.R2Onbtn, form.R3Onbtn, form.R4Onbtn,
-        form.R1Offbtn, form.R2Offbtn, form.R3Offbtn, form.R4Offbtn };
+    const auto form = connectedWindow(*m_board);
+    QVERIFY(form->MSComm1->PortOpen());
+    const QList<TSpeedButton *> buttons { form->R1Onbtn, form->R2Onbtn, form->R3Onbtn,
+        form->R4Onbtn, form->R1Offbtn, form->R2Offbtn, form->R3Offbtn, form->R4Offbtn };
     const QByteArray order("12345678");
     QByteArray expected;
     for (int press = 0; press < 1000; ++press) {
@@ -106,7 +94,7 @@ void tst_RelayCommands::aBurstOfPressesArrivesCompleteAndInOrder()
         expected.append(order.at(which));
     }
     QCOMPARE(m_board->received(1000, 10000), expected);
-    QCOMPARE(relayCaptions(form), startCaptions);
+    QCOMPARE(relayCaptions(*form), startCaptions);
 }
 
 void tst_RelayCommands::pressWithNoPortOpenIsReportedAndNothingQueued()
@@ -121,7 +109,9 @@ void tst_RelayCommands::pressWithNoPortOpenIsReportedAndNothingQueued()
         u"Operation valid only when the port is open: choose a port and press Connect."_s);
     QCOMPARE(relayCaptions(form), startCaptions);
     // Nothing was kept to be sent later.
+    pointCom1At(m_board->path());
     connectCom1(form);
+    QVERIFY(form.MSComm1->PortOpen());
     QCOMPARE(m_board->received(0, 100), QByteArray());
 }
 

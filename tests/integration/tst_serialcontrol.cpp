@@ -1,7 +1,4 @@
-#include "app/serial/portadvice.h"
 #include "app/serial/portdevice.h"
-#include "app/serial/portnumbering.h"
-#include "app/serial/portsconfig.h"
 #include "app/serial/serialcontrol.h"
 #include "app/serial/serialdevices.h"
 #include "ptyboard.h"
@@ -31,9 +28,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Opens Com1 with the board's settings, as the connect handler does.
+// The serial devices the tests give the serial control as present: one USB
+// adapter, so that the advice of a refusal is the same on every machine.
+const QString adapter = u"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"_s;
+const QList<SerialDevice> devicesHere { { adapter, u"FT232R USB UART"_s, u"FTDI"_s,
+    u"/dev/ttyUSB0"_s } };
+
+// Opens Com1 with the board's settings, as the connect handler does, with
+// the devices the tests give as present.
 void openLikeConnect(TMSComm &serial, short port = 1)
 {
+    serial.portFinder().setDeviceSource([] { return devicesHere; });
     serial.setSettings(u"9600,n,8,1"_s);
     serial.setDTREnable(true);
     serial.setRTSEnable(true);
@@ -51,16 +56,19 @@ QString failureOf(const std::function<void()> &use)
     return QString();
 }
 
-// A refusal that points the operator at the serial devices present: its own
-// text, then on lines of their own where the port's device came from (here
-// always its variable) and the advice on this computer's devices.
-QString withDeviceAdvice(const QString &refusal, int port = 1)
+// A refusal of Com1 that points the operator at the serial devices present:
+// its own text, then on lines of their own where the port's device came
+// from (here always its variable) and what would make the adapter Com1.
+QString withDeviceAdvice(const QString &refusal)
 {
-    const QString name = u"Com"_s + QString::number(port);
-    const PortAssignment assignment { port, PortAssignment::Variable, QByteArray(), 0 };
-    return refusal + u".\n"_s + name + u" is the device in TERVANE_"_s + name.toUpper()
-        + u", which comes before ports.conf.\n"_s
-        + SerialDevicesAdvice(assignment, SerialDevicesHere(), PortsConfig::defaultPath());
+    return refusal
+        + u".\nCom1 is the device in TERVANE_COM1, which comes before ports.conf.\n"
+          u"Serial device here: "_s
+        + adapter
+        + u" (FT232R USB UART, FTDI). Set TERVANE_COM1 to it, or unset it and add the line "
+          u"Com1="_s
+        + adapter + u" under [Ports] in "_s + qEnvironmentVariable("XDG_CONFIG_HOME")
+        + u"/tervane/ports.conf"_s;
 }
 
 // Lets the event loop move bytes between the device and QSerialPort.

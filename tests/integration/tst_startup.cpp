@@ -1,6 +1,7 @@
 #include "app/mainform.h"
 #include "app/startup.h"
 #include "messageboxwatcher.h"
+#include "panelprocess.h"
 #include "ptyboard.h"
 #include "toolkit/exception.h"
 #include "toolkit/radiogroup.h"
@@ -8,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -100,9 +102,12 @@ void tst_Startup::noDisplayToConnectTo()
     }
     // A desktop session's type would make Qt try another platform first.
     environment.remove(u"XDG_SESSION_TYPE"_s);
-    QProcess run;
-    run.setProcessEnvironment(environment);
-    run.start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), {});
+    const QTemporaryDir config;
+    QVERIFY(config.isValid());
+    environment.insert(u"XDG_CONFIG_HOME"_s, config.path());
+    PanelProcess run;
+    run.setProcessChannelMode(QProcess::SeparateChannels);
+    QVERIFY(run.launch(environment));
     QVERIFY(run.waitForFinished(20000));
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 1);

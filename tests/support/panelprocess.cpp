@@ -2,6 +2,10 @@
 
 #include "desktopsession.h"
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -10,10 +14,22 @@ const QString title = u"Tervane Control"_s;
 
 } // namespace
 
-PanelProcess::PanelProcess(const DesktopSession &session)
-    : m_session(session)
+PanelProcess::PanelProcess()
 {
     setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+PanelProcess::PanelProcess(const DesktopSession &session)
+    : PanelProcess()
+{
+    m_session = &session;
+}
+
+void PanelProcess::setWrapper(const QString &program, const QStringList &arguments)
+{
+    m_wrapper = program;
+    m_wrapperArguments = arguments;
 }
 
 PanelProcess::~PanelProcess()
@@ -30,29 +46,38 @@ bool PanelProcess::launch(const QProcessEnvironment &environment, const QStringL
         return false;
     }
     setProcessEnvironment(environment);
-    start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), arguments);
+    const QString panel = QString::fromLocal8Bit(TERVANE_PANEL_PATH);
+    if (m_wrapper.isEmpty())
+        start(panel, arguments);
+    else
+        start(m_wrapper, m_wrapperArguments + QStringList { panel } + arguments);
     return waitForStarted();
 }
 
 bool PanelProcess::waitForWindow(int timeoutMs) const
 {
-    return m_session.waitForShownWindow(processId(), title, timeoutMs);
+    return m_session != nullptr && m_session->waitForShownWindow(processId(), title, timeoutMs);
 }
 
 bool PanelProcess::closeAndWait(int timeoutMs)
 {
     if (state() == QProcess::NotRunning)
         return true;
-    m_session.requestClose(processId(), title);
-    if (waitForFinished(timeoutMs))
-        return true;
+    if (m_session != nullptr) {
+        m_session->requestClose(processId(), title);
+        if (waitForFinished(timeoutMs))
+            return true;
+    }
     end();
     return false;
 }
 
-void PanelProcess::end()
+void PanelProcess::end(int graceMs)
 {
     if (state() == QProcess::NotRunning)
+        return;
+    terminate();
+    if (waitForFinished(graceMs))
         return;
     kill();
     waitForFinished();

@@ -1,13 +1,11 @@
 #include "app/mainform.h"
+#include "connectedwindow.h"
 #include "controls/LED/led.h"
 #include "ptyboard.h"
-#include "toolkit/radiogroup.h"
-#include "toolkit/speedbutton.h"
 #include "westonsession.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -67,7 +65,7 @@ void tst_WaylandWindow::cleanup()
 void tst_WaylandWindow::minimisedWindowKeepsPollingAndTakesACloseRequest()
 {
     PtyBoard board;
-    qputenv("TERVANE_COM1", board.path().toLocal8Bit());
+    pointCom1At(board.path());
     TForm1 form;
     form.show();
     const qint64 pid = QCoreApplication::applicationPid();
@@ -80,8 +78,7 @@ void tst_WaylandWindow::minimisedWindowKeepsPollingAndTakesACloseRequest()
     };
     // The window maps once the event loop has drawn it.
     QTRY_VERIFY_WITH_TIMEOUT(shown(), 10000);
-    QTest::mouseClick(form.ComSetRadio->button(1), Qt::LeftButton);
-    QTest::mouseClick(form.Connectbtn, Qt::LeftButton);
+    connectCom1(form);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(board.lockFilePath()), 10000);
 
     // A minimised window is off the screen, and the panel goes on polling.

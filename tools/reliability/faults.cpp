@@ -7,13 +7,11 @@
 #include "toolkit/application.h"
 #include "toolkit/exception.h"
 #include "toolkit/label.h"
-#include "toolkit/radiogroup.h"
 #include "toolkit/speedbutton.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
-#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSerialPort>
 #include <QTemporaryDir>
@@ -63,7 +61,7 @@ bool judgeFault(Findings &findings, const QString &name, MessageBoxWatcher &boxe
 bool connectFault(Findings &findings, const QString &name, const QString &device,
     const QString &expected, const Options &options)
 {
-    setCom1(device);
+    pointCom1At(device);
     MessageBoxWatcher boxes(boxDismissMs, boxPollMs);
     auto form = connectedWindow();
     return judgeFault(findings, name, boxes, expected, *form, options);
@@ -184,7 +182,7 @@ int runHold(const QString &device)
 
 int runHoldPanel(const QString &device)
 {
-    setCom1(device);
+    pointCom1At(device);
     TMSComm serial;
     try {
         serial.setCommPort(1);
@@ -227,7 +225,7 @@ int runFaults(const Options &options)
     {
         const QString name = u"faults/vanishing while open"_s;
         auto board = std::make_unique<PtyBoard>();
-        setCom1(board->path());
+        pointCom1At(board->path());
         MessageBoxWatcher boxes(boxDismissMs, boxPollMs);
         auto form = connectedWindow();
         runEventLoopFor(200);
@@ -237,7 +235,7 @@ int runFaults(const Options &options)
     {
         const QString name = u"faults/vanishing in a burst of presses"_s;
         auto board = std::make_unique<PtyBoard>();
-        setCom1(board->path());
+        pointCom1At(board->path());
         MessageBoxWatcher boxes(boxDismissMs, boxPollMs);
         auto form = connectedWindow();
         constexpr int pressesBefore = 500;
@@ -265,9 +263,8 @@ int runFaults(const Options &options)
 
         const QString back = u"faults/coming back"_s;
         board = std::make_unique<PtyBoard>();
-        setCom1(board->path());
-        click(form->ComSetRadio->button(1));
-        click(form->Connectbtn);
+        pointCom1At(board->path());
+        connectCom1(*form);
         const bool open = form->MSComm1->PortOpen();
         click(form->R2Onbtn);
         const QByteArray command = board->received(1, 3000);

@@ -2,12 +2,9 @@
 
 #include "app/mainform.h"
 #include "app/serial/serialcontrol.h"
-#include "toolkit/radiogroup.h"
-#include "toolkit/speedbutton.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QRadioButton>
 #include <QTest>
 
 #include <cstdio>
@@ -80,24 +77,9 @@ void click(QWidget *widget)
     QCoreApplication::processEvents();
 }
 
-void setCom1(const QString &device)
-{
-    qputenv("TERVANE_COM1", device.toLocal8Bit());
-}
-
-std::unique_ptr<TForm1> connectedWindow()
-{
-    auto form = std::make_unique<TForm1>();
-    form->show();
-    click(form->ComSetRadio->button(1));
-    click(form->Connectbtn);
-    return form;
-}
-
 ConnectedBoard::ConnectedBoard()
+    : form(connectedWindow(board))
 {
-    setCom1(board.path());
-    form = connectedWindow();
 }
 
 ConnectedBoard::~ConnectedBoard() = default;

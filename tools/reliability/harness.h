@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connectedwindow.h"
 #include "messageboxwatcher.h"
 #include "ptyboard.h"
 #include "waitfor.h"
@@ -17,7 +18,7 @@ class TForm1;
 
 // The pieces the reliability cases share: findings printed as they are made,
 // process figures (CPU time, resident memory), running the event loop for a
-// while, and the window connected to a board on a pseudo-terminal.
+// while, and the cases' start against a live board.
 namespace Reliability {
 
 struct Options {
@@ -62,12 +63,6 @@ constexpr int boxPollMs = 20;
 
 // A left click, then the events it queued.
 void click(QWidget *widget);
-
-// The window, shown, with Com1 selected and Connect pressed.
-std::unique_ptr<TForm1> connectedWindow();
-
-// Points Com1 at the device.
-void setCom1(const QString &device);
 
 // What the cases that run against a live board start from: a board on a
 // pseudo-terminal, Com1 pointed at it, a counter of the boxes that come up,

@@ -5,10 +5,7 @@
 #include "controls/LED/led.h"
 #include "ptyboard.h"
 #include "toolkit/label.h"
-#include "toolkit/radiogroup.h"
 #include "toolkit/speedbutton.h"
-
-#include <QRadioButton>
 
 using namespace Qt::StringLiterals;
 
@@ -54,13 +51,12 @@ int runConnectLoop(const Options &options)
     Findings findings;
     const int rounds = options.longRun ? 500 : options.shortRun ? 5 : 50;
     PtyBoard board;
-    setCom1(board.path());
+    pointCom1At(board.path());
     auto form = std::make_unique<TForm1>();
     form->show();
     int opened = 0;
     for (int round = 0; round < rounds; ++round) {
-        click(form->ComSetRadio->button(1));
-        click(form->Connectbtn);
+        connectCom1(*form);
         if (form->MSComm1->PortOpen())
             ++opened;
         click(form->R1Onbtn);
@@ -73,15 +69,13 @@ int runConnectLoop(const Options &options)
     {
         MessageBoxWatcher boxes(boxDismissMs, boxPollMs);
         auto gone = std::make_unique<PtyBoard>();
-        setCom1(gone->path());
-        click(form->ComSetRadio->button(1));
-        click(form->Connectbtn);
+        pointCom1At(gone->path());
+        connectCom1(*form);
         gone->vanish();
         waitFor([&] { return boxes.count() > 0 && !boxes.isOpen(); }, 5000, 5);
         PtyBoard back;
-        setCom1(back.path());
-        click(form->ComSetRadio->button(1));
-        click(form->Connectbtn);
+        pointCom1At(back.path());
+        connectCom1(*form);
         click(form->DisConbtn);
     }
     form.reset();

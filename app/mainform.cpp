@@ -14,6 +14,7 @@
 #include "controls/LED/led.h"
 #include "toolkit/application.h"
 #include "toolkit/exception.h"
+#include "toolkit/guarded.h"
 #include "toolkit/label.h"
 #include "toolkit/radiogroup.h"
 #include "toolkit/timer.h"
@@ -78,20 +79,20 @@ void TForm1::ExitbtnClick(QObject *)
     close();
 }
 
-void TForm1::ConnectbtnClick(QObject *)
+void TForm1::ConnectbtnClick(QObject *Sender)
 {
     m_deviceReturn->stop();
     // Each test reads the selection afresh: a message box runs the event
     // loop, yet the window is disabled under it, so at most one test matches.
     if (ComSetRadio->ItemIndex() == 0)
-        ShowMessage(u"Please Select Com Port"_s);
+        ShowMessage(Sender, u"Please Select Com Port"_s);
     // Item n is Com n (item 0 is None). The handler names the port itself;
     // it does not read the radio items' texts.
     for (short port = BoardLine::FirstPort; port <= BoardLine::LastPort; ++port) {
         if (ComSetRadio->ItemIndex() != port)
             continue;
         if (MSComm1->PortOpen())
-            ShowMessage(u"Port Already Open"_s);
+            ShowMessage(Sender, u"Port Already Open"_s);
         else {
             PortOpen(port, BoardLine::PortName(port));
             m_board->portConnected(port);

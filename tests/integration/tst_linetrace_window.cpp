@@ -3,7 +3,7 @@
 #include "app/serial/serialcontrol.h"
 #include "messageboxwatcher.h"
 #include "ptyboard.h"
-#include "toolkit/exception.h"
+#include "toolkit/guarded.h"
 #include "toolkit/radiogroup.h"
 #include "toolkit/speedbutton.h"
 #include "toolkit/timer.h"

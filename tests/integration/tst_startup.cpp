@@ -3,6 +3,7 @@
 #include "messageboxwatcher.h"
 #include "ptyboard.h"
 #include "toolkit/exception.h"
+#include "toolkit/guarded.h"
 #include "toolkit/radiogroup.h"
 
 #include <QDeadlineTimer>

@@ -102,11 +102,19 @@ void TForm1::ConnectbtnClick(QObject *Sender)
 
 void TForm1::PortOpen(short port, const QString &name)
 {
+    openPort(port, name, Look::Anew);
+}
+
+void TForm1::openPort(short port, const QString &name, Look look)
+{
     MSComm1->setSettings(BoardLine::Settings());
     MSComm1->setDTREnable(true);
     MSComm1->setRTSEnable(true);
     MSComm1->setCommPort(port);
-    MSComm1->setPortOpen(true);
+    if (look == Look::Prepared)
+        MSComm1->openAsPrepared();
+    else
+        MSComm1->setPortOpen(true);
     // The number Com n was given is kept in ports.conf once it has worked.
     MSComm1->portFinder().connected();
     Statelbl->setCaption(u"Connected: "_s + name);
@@ -133,7 +141,8 @@ void TForm1::waitForReturn()
         return;
     m_deviceReturn->waitFor(name, MSComm1->openedTarget(), [this, port, name] {
         // Com n may name another device by now; that one is for Connect.
-        if (MSComm1->portFinder().assignment(port).device != name)
+        // The opening below takes this same look.
+        if (MSComm1->portFinder().prepare(port).device != name)
             return false;
         // The "is gone" report waits for the next tick, and an opening
         // clears it: it goes out first, so that each loss is told once.
@@ -141,7 +150,8 @@ void TForm1::waitForReturn()
         // Not there yet, or not usable yet: udev sets a new node's group and
         // mode a moment after making it, and a modem manager may probe a new
         // adapter for seconds. No report while it returns.
-        if (!SucceedsQuietly([this, port] { PortOpen(port, BoardLine::PortName(port)); }))
+        if (!SucceedsQuietly(
+                [this, port] { openPort(port, BoardLine::PortName(port), Look::Prepared); }))
             return false;
         MSComm1->lineTrace().returned(port, name, MSComm1->openedTarget());
         m_board->portReturned();

@@ -87,6 +87,10 @@ public:
     PanelMenu &panelMenu() const { return *m_panelMenu; }
 
 private:
+    // How an opening finds Com n's device: a look of its own, or the look a
+    // return made just before to check that Com n still names its device.
+    enum class Look { Anew, Prepared };
+    void openPort(short port, const QString &name, Look look);
     void sendCommand(int relay, bool on, QObject *sender);
     void waitForReturn();
 

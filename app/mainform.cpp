@@ -37,7 +37,7 @@ TForm1::TForm1(QWidget *parent)
     QFont font(QString::fromLatin1(StoredLayout::FontFamily));
     font.setPixelSize(StoredLayout::FontPixelHeight);
     setFont(font);
-    StoredLayout::CreateControls(*this);
+    StoredLayout::CreateControls(*this, *this);
     // A screen reader reads the status text as labelled by "Status:".
     Label1->setBuddy(Statelbl);
     // A device that vanished is closed by the serial control; the status line
@@ -61,7 +61,8 @@ TForm1::TForm1(QWidget *parent)
     m_panelMenu = new PanelMenu(this);
     connect(m_panelMenu->addItem(u"History\u2026"_s, QKeySequence(Qt::CTRL | Qt::Key_H)),
         &QAction::triggered, m_history, &PanelHistory::showWindow);
-    m_recordMenu = new RecordMenu(*this, m_panelMenu->addItem(u"Record to File\u2026"_s));
+    m_recordMenu
+        = new RecordMenu(*this, *m_recorder, m_panelMenu->addItem(u"Record to File\u2026"_s));
     setOwnFrame(StoredLayout::SizingFrameWidth, StoredLayout::CaptionHeight);
     setClientSize(StoredLayout::ClientSize.width(), StoredLayout::ClientSize.height());
     placeFrameAt(StoredLayout::FramePosition.x(), StoredLayout::FramePosition.y());

@@ -2,7 +2,7 @@
 
 #include "app/board/boardrecorder.h"
 #include "app/mainform.h"
-#include "toolkit/exception.h"
+#include "toolkit/guarded.h"
 
 using namespace Qt::StringLiterals;
 

@@ -14,6 +14,7 @@
 #include "controls/LED/led.h"
 #include "toolkit/application.h"
 #include "toolkit/exception.h"
+#include "toolkit/guarded.h"
 #include "toolkit/label.h"
 #include "toolkit/radiogroup.h"
 #include "toolkit/timer.h"
@@ -36,7 +37,7 @@ TForm1::TForm1(QWidget *parent)
     QFont font(QString::fromLatin1(StoredLayout::FontFamily));
     font.setPixelSize(StoredLayout::FontPixelHeight);
     setFont(font);
-    StoredLayout::CreateControls(*this);
+    StoredLayout::CreateControls(*this, *this);
     // A screen reader reads the status text as labelled by "Status:".
     Label1->setBuddy(Statelbl);
     // A device that vanished is closed by the serial control; the status line
@@ -60,7 +61,8 @@ TForm1::TForm1(QWidget *parent)
     m_panelMenu = new PanelMenu(this);
     connect(m_panelMenu->addItem(u"History\u2026"_s, QKeySequence(Qt::CTRL | Qt::Key_H)),
         &QAction::triggered, m_history, &PanelHistory::showWindow);
-    m_recordMenu = new RecordMenu(*this, m_panelMenu->addItem(u"Record to File\u2026"_s));
+    m_recordMenu
+        = new RecordMenu(*this, *m_recorder, m_panelMenu->addItem(u"Record to File\u2026"_s));
     setOwnFrame(StoredLayout::SizingFrameWidth, StoredLayout::CaptionHeight);
     setClientSize(StoredLayout::ClientSize.width(), StoredLayout::ClientSize.height());
     placeFrameAt(StoredLayout::FramePosition.x(), StoredLayout::FramePosition.y());
@@ -78,20 +80,20 @@ void TForm1::ExitbtnClick(QObject *)
     close();
 }
 
-void TForm1::ConnectbtnClick(QObject *)
+void TForm1::ConnectbtnClick(QObject *Sender)
 {
     m_deviceReturn->stop();
     // Each test reads the selection afresh: a message box runs the event
     // loop, yet the window is disabled under it, so at most one test matches.
     if (ComSetRadio->ItemIndex() == 0)
-        ShowMessage(u"Please Select Com Port"_s);
+        ShowMessage(Sender, u"Please Select Com Port"_s);
     // Item n is Com n (item 0 is None). The handler names the port itself;
     // it does not read the radio items' texts.
     for (short port = BoardLine::FirstPort; port <= BoardLine::LastPort; ++port) {
         if (ComSetRadio->ItemIndex() != port)
             continue;
         if (MSComm1->PortOpen())
-            ShowMessage(u"Port Already Open"_s);
+            ShowMessage(Sender, u"Port Already Open"_s);
         else {
             PortOpen(port, BoardLine::PortName(port));
             m_board->portConnected(port);
@@ -101,11 +103,19 @@ void TForm1::ConnectbtnClick(QObject *)
 
 void TForm1::PortOpen(short port, const QString &name)
 {
+    openPort(port, name, Look::Anew);
+}
+
+void TForm1::openPort(short port, const QString &name, Look look)
+{
     MSComm1->setSettings(BoardLine::Settings());
     MSComm1->setDTREnable(true);
     MSComm1->setRTSEnable(true);
     MSComm1->setCommPort(port);
-    MSComm1->setPortOpen(true);
+    if (look == Look::Prepared)
+        MSComm1->openAsPrepared();
+    else
+        MSComm1->setPortOpen(true);
     // The number Com n was given is kept in ports.conf once it has worked.
     MSComm1->portFinder().connected();
     Statelbl->setCaption(u"Connected: "_s + name);
@@ -132,7 +142,8 @@ void TForm1::waitForReturn()
         return;
     m_deviceReturn->waitFor(name, MSComm1->openedTarget(), [this, port, name] {
         // Com n may name another device by now; that one is for Connect.
-        if (MSComm1->portFinder().assignment(port).device != name)
+        // The opening below takes this same look.
+        if (MSComm1->portFinder().prepare(port).device != name)
             return false;
         // The "is gone" report waits for the next tick, and an opening
         // clears it: it goes out first, so that each loss is told once.
@@ -140,7 +151,8 @@ void TForm1::waitForReturn()
         // Not there yet, or not usable yet: udev sets a new node's group and
         // mode a moment after making it, and a modem manager may probe a new
         // adapter for seconds. No report while it returns.
-        if (!SucceedsQuietly([this, port] { PortOpen(port, BoardLine::PortName(port)); }))
+        if (!SucceedsQuietly(
+                [this, port] { openPort(port, BoardLine::PortName(port), Look::Prepared); }))
             return false;
         MSComm1->lineTrace().returned(port, name, MSComm1->openedTarget());
         m_board->portReturned();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/mainformcontrols.h"
 #include "toolkit/form.h"
 
 #include <QChar>
@@ -10,13 +11,7 @@ class PanelHistory;
 class PanelMenu;
 class DeviceReturn;
 class RecordMenu;
-class TBevel;
-class TLED;
-class TTimer;
 class TLabel;
-class TMSComm;
-class TRadioGroup;
-class TSpeedButton;
 
 // The panel's one window. Its controls are created from the stored layout
 // and owned by the window. What the board last reported is shown in the
@@ -24,57 +19,28 @@ class TSpeedButton;
 // kept, with what became of the port, in the board's model (`board()`),
 // which the tick writes where it decodes: whatever else reads the board's
 // state reads the model, never a caption.
-class TForm1 : public TForm {
+class TForm1 : public TForm, public TForm1Controls {
     Q_OBJECT
 
 public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
-    TMSComm *MSComm1 = nullptr;
-    TBevel *Bevel1 = nullptr;
-    TBevel *Bevel2 = nullptr;
-    TRadioGroup *ComSetRadio = nullptr;
-    TLabel *Label1 = nullptr;
-    TLabel *Statelbl = nullptr;
-    TSpeedButton *Connectbtn = nullptr;
-    TSpeedButton *DisConbtn = nullptr;
-    TSpeedButton *Exitbtn = nullptr;
-    TLabel *Tmplbl = nullptr;
-    TSpeedButton *R1Onbtn = nullptr;
-    TSpeedButton *R1Offbtn = nullptr;
-    TSpeedButton *R2Onbtn = nullptr;
-    TSpeedButton *R2Offbtn = nullptr;
-    TSpeedButton *R3Onbtn = nullptr;
-    TSpeedButton *R3Offbtn = nullptr;
-    TSpeedButton *R4Onbtn = nullptr;
-    TSpeedButton *R4Offbtn = nullptr;
-    TLabel *R1lbl = nullptr;
-    TLabel *R2lbl = nullptr;
-    TLabel *R3lbl = nullptr;
-    TLabel *R4lbl = nullptr;
-    TLED *LED1 = nullptr;
-    TLED *LED2 = nullptr;
-    TLED *LED3 = nullptr;
-    TLED *LED4 = nullptr;
-    TLabel *Label3 = nullptr;
-    TTimer *Timer1 = nullptr;
-
-    void ExitbtnClick(QObject *Sender);
-    void ConnectbtnClick(QObject *Sender);
+    void ExitbtnClick(QObject *Sender) override;
+    void ConnectbtnClick(QObject *Sender) override;
     void PortOpen(short port, const QString &name);
-    void DisConbtnClick(QObject *Sender);
+    void DisConbtnClick(QObject *Sender) override;
     void RelayOn(TLabel *label, QChar digit);
     void RelayOff(TLabel *label, QChar digit);
-    void Timer1Timer(QObject *Sender);
-    void R1OnbtnClick(QObject *Sender);
-    void R1OffbtnClick(QObject *Sender);
-    void R2OnbtnClick(QObject *Sender);
-    void R2OffbtnClick(QObject *Sender);
-    void R3OnbtnClick(QObject *Sender);
-    void R3OffbtnClick(QObject *Sender);
-    void R4OnbtnClick(QObject *Sender);
-    void R4OffbtnClick(QObject *Sender);
+    void Timer1Timer(QObject *Sender) override;
+    void R1OnbtnClick(QObject *Sender) override;
+    void R1OffbtnClick(QObject *Sender) override;
+    void R2OnbtnClick(QObject *Sender) override;
+    void R2OffbtnClick(QObject *Sender) override;
+    void R3OnbtnClick(QObject *Sender) override;
+    void R3OffbtnClick(QObject *Sender) override;
+    void R4OnbtnClick(QObject *Sender) override;
+    void R4OffbtnClick(QObject *Sender) override;
 
     BoardState &board() const { return *m_board; }
     // The record of the board on disk, fed from board().
@@ -87,6 +53,10 @@ public:
     PanelMenu &panelMenu() const { return *m_panelMenu; }
 
 private:
+    // How an opening finds Com n's device: a look of its own, or the look a
+    // return made just before to check that Com n still names its device.
+    enum class Look { Anew, Prepared };
+    void openPort(short port, const QString &name, Look look);
     void sendCommand(int relay, bool on, QObject *sender);
     void waitForReturn();
 

@@ -1,13 +1,13 @@
 #include "app/recordmenu.h"
 
 #include "app/board/boardrecorder.h"
-#include "app/mainform.h"
-#include "toolkit/exception.h"
+#include "toolkit/guarded.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -23,38 +23,38 @@ QString askWithDialog(QWidget *parent, const QString &suggested)
 
 } // namespace
 
-RecordMenu::RecordMenu(TForm1 &form, QAction *item)
-    : QObject(&form)
-    , m_form(form)
+RecordMenu::RecordMenu(QWidget &window, BoardRecorder &recorder, QAction *item)
+    : QObject(&window)
+    , m_window(window)
+    , m_recorder(recorder)
     , m_action(item)
     , m_askPath(askWithDialog)
     , m_lastFolder(QDir::homePath())
 {
     if (!m_action) {
         m_action = new QAction(this);
-        form.addAction(m_action);
+        window.addAction(m_action);
     }
     m_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     m_action->setShortcutContext(Qt::WindowShortcut);
     connect(m_action, &QAction::triggered, this, &RecordMenu::triggered);
-    connect(&form.recorder(), &BoardRecorder::recordingChanged, this, &RecordMenu::showState);
+    connect(&recorder, &BoardRecorder::recordingChanged, this, &RecordMenu::showState);
     showState();
 }
 
 void RecordMenu::showState()
 {
-    m_action->setText(
-        m_form.recorder().isRecording() ? u"Stop Recording"_s : u"Record to File\u2026"_s);
+    m_action->setText(m_recorder.isRecording() ? u"Stop Recording"_s : u"Record to File\u2026"_s);
 }
 
 void RecordMenu::triggered()
 {
-    BoardRecorder &recorder = m_form.recorder();
+    BoardRecorder &recorder = m_recorder;
     if (recorder.isRecording()) {
         recorder.stop();
         return;
     }
-    const QString path = m_askPath(&m_form, m_lastFolder + u"/tervane-board.csv"_s);
+    const QString path = m_askPath(&m_window, m_lastFolder + u"/tervane-board.csv"_s);
     if (path.isEmpty())
         return;
     m_lastFolder = QFileInfo(path).absolutePath();

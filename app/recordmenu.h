@@ -5,9 +5,9 @@
 
 #include <functional>
 
+class BoardRecorder;
 class QAction;
 class QWidget;
-class TForm1;
 
 // The window's menu item for the record on disk: "Record to File…" while
 // none runs (it asks for the file, then records to it), "Stop Recording"
@@ -21,7 +21,8 @@ class RecordMenu : public QObject {
     Q_OBJECT
 
 public:
-    explicit RecordMenu(TForm1 &form, QAction *item = nullptr);
+    // On the window, for the recorder it starts and stops.
+    RecordMenu(QWidget &window, BoardRecorder &recorder, QAction *item = nullptr);
 
     QAction *action() const { return m_action; }
 
@@ -34,7 +35,8 @@ private:
     void triggered();
     void showState();
 
-    TForm1 &m_form;
+    QWidget &m_window;
+    BoardRecorder &m_recorder;
     QAction *m_action = nullptr;
     AskPath m_askPath;
     QString m_lastFolder;

@@ -92,6 +92,8 @@ private:
         } else {
             line = text.section(u'\n', 0, 0);
         }
+        // Written straight to stderr, not through a logging category: this
+        // runs inside Qt's message handler, on Qt's way to abort().
         std::fprintf(stderr, "tervane-panel: %s: %s\n", qPrintable(ApplicationErrorCaption()),
             qPrintable(line));
         std::fflush(stderr);
@@ -113,6 +115,9 @@ private:
 void reportStartupFailure(const std::exception &error)
 {
     const QString text = StartupFailureText(error);
+    // The last line of a start-up that failed, in the same form as the line
+    // of one without a display: written as it is, with no category before it
+    // and no logging rule that could hide why the panel did not start.
     std::fprintf(
         stderr, "tervane-panel: %s: %s\n", qPrintable(ApplicationErrorCaption()), qPrintable(text));
     ShowApplicationError(text);

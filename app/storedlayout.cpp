@@ -1,9 +1,10 @@
 #include "app/storedlayout.h"
 
-#include "app/mainform.h"
+#include "app/mainformcontrols.h"
 #include "app/serial/boardline.h"
 #include "app/serial/serialcontrol.h"
 #include "toolkit/bevel.h"
+#include "toolkit/form.h"
 #include "toolkit/label.h"
 #include "toolkit/pixelart.h"
 #include "toolkit/radiogroup.h"
@@ -47,23 +48,29 @@ const QImage &glyph(const char *path)
     return found->second;
 }
 
-QWidget &client(TForm1 &form)
+// Where the controls go: the window, and what the layout sets of it.
+struct Target {
+    TForm &window;
+    TForm1Controls &controls;
+};
+
+QWidget &client(const Target &form)
 {
-    return *form.client();
+    return *form.window.client();
 }
 
-void create(TForm1 &form, const Bevel &stored)
+void create(const Target &form, const Bevel &stored)
 {
     auto *bevel = new TBevel(&client(form));
     bevel->setObjectName(QString::fromLatin1(stored.name));
     bevel->setGeometry(stored.bounds);
     bevel->setBevelStyle(TBevel::bsLowered);
     if (stored.alignTop)
-        form.alignTop(bevel);
-    form.*stored.control = bevel;
+        form.window.alignTop(bevel);
+    form.controls.*stored.control = bevel;
 }
 
-void create(TForm1 &form, const Label &stored)
+void create(const Target &form, const Label &stored)
 {
     auto *label = new TLabel(&client(form));
     label->setObjectName(QString::fromLatin1(stored.name));
@@ -71,10 +78,10 @@ void create(TForm1 &form, const Label &stored)
     label->setFont(fontFor(*label, stored.font));
     label->setFontColor(stored.font.color);
     label->setCaption(QString::fromLatin1(stored.caption));
-    form.*stored.control = label;
+    form.controls.*stored.control = label;
 }
 
-void create(TForm1 &form, const SpeedButton &stored)
+void create(const Target &form, const SpeedButton &stored)
 {
     auto *button = new TSpeedButton(&client(form));
     button->setObjectName(QString::fromLatin1(stored.name));
@@ -85,18 +92,19 @@ void create(TForm1 &form, const SpeedButton &stored)
     button->setShowHint(true);
     button->setGlyph(glyph(stored.glyph), stored.numGlyphs);
     const auto handler = stored.onClick;
-    button->setOnClick([&form, handler](QObject *sender) { (form.*handler)(sender); });
-    form.*stored.control = button;
+    button->setOnClick(
+        [controls = &form.controls, handler](QObject *sender) { (controls->*handler)(sender); });
+    form.controls.*stored.control = button;
 }
 
-void create(TForm1 &form, const SerialControl &stored)
+void create(const Target &form, const SerialControl &stored)
 {
-    auto *serial = new TMSComm(&form);
+    auto *serial = new TMSComm(&form.window);
     serial->setObjectName(QString::fromLatin1(stored.name));
-    form.*stored.control = serial;
+    form.controls.*stored.control = serial;
 }
 
-void create(TForm1 &form, const RadioGroup &stored)
+void create(const Target &form, const RadioGroup &stored)
 {
     auto *group = new TRadioGroup(&client(form));
     group->setObjectName(QString::fromLatin1(stored.name));
@@ -108,10 +116,10 @@ void create(TForm1 &form, const RadioGroup &stored)
     group->setColumns(stored.columns);
     group->setItems(stored.items);
     group->setItemIndex(stored.itemIndex);
-    form.*stored.control = group;
+    form.controls.*stored.control = group;
 }
 
-void create(TForm1 &form, const LED &stored)
+void create(const Target &form, const LED &stored)
 {
     auto *led = new TLED(&client(form));
     led->setObjectName(QString::fromLatin1(stored.name));
@@ -129,16 +137,17 @@ void create(TForm1 &form, const LED &stored)
     led->setTransparent(stored.transparent);
     led->setLEDType(stored.type);
     led->setLEDInterval(stored.interval);
-    form.*stored.control = led;
+    form.controls.*stored.control = led;
 }
 
-void create(TForm1 &form, const Timer &stored)
+void create(const Target &form, const Timer &stored)
 {
-    auto *timer = new TTimer(&form);
+    auto *timer = new TTimer(&form.window);
     timer->setObjectName(QString::fromLatin1(stored.name));
     const auto handler = stored.onTimer;
-    timer->setOnTimer([&form, handler](QObject *sender) { (form.*handler)(sender); });
-    form.*stored.control = timer;
+    timer->setOnTimer(
+        [controls = &form.controls, handler](QObject *sender) { (controls->*handler)(sender); });
+    form.controls.*stored.control = timer;
 }
 
 // None, then Com1 to Com4: item n is port n.
@@ -152,7 +161,7 @@ QStringList portItems()
 
 // The four input indicators store the same values. Each is named by the
 // words of Label3 above it.
-LED inputLED(TLED *TForm1::*control, const char *name, const char *accessibleName, int left)
+LED inputLED(TLED *TForm1Controls::*control, const char *name, const char *accessibleName, int left)
 {
     return LED { control, name, accessibleName, { left, 200, 15, 15 }, bvNone, bvNone, 1, clBtnFace,
         clRed, clMaroon, clGray, false, false, true, ltRound, 0 };
@@ -163,54 +172,55 @@ LED inputLED(TLED *TForm1::*control, const char *name, const char *accessibleNam
 const std::vector<Control> &Controls()
 {
     static const std::vector<Control> controls {
-        Bevel { &TForm1::Bevel1, "Bevel1", { 0, 0, 523, 49 }, true },
-        Bevel { &TForm1::Bevel2, "Bevel2", { 0, 280, 513, 26 }, false },
-        Label { &TForm1::Label1, "Label1", { 8, 288, 40, 13 }, "Status:", windowFontBold },
-        Label { &TForm1::Statelbl, "Statelbl", { 64, 288, 78, 13 }, "Disconnected",
+        Bevel { &TForm1Controls::Bevel1, "Bevel1", { 0, 0, 523, 49 }, true },
+        Bevel { &TForm1Controls::Bevel2, "Bevel2", { 0, 280, 513, 26 }, false },
+        Label { &TForm1Controls::Label1, "Label1", { 8, 288, 40, 13 }, "Status:", windowFontBold },
+        Label { &TForm1Controls::Statelbl, "Statelbl", { 64, 288, 78, 13 }, "Disconnected",
             { 11, true, false, clRed } },
-        SpeedButton { &TForm1::Connectbtn, "Connectbtn", { 352, 8, 49, 33 }, "Connect",
-            ":/glyphs/connect.bmp", 1, &TForm1::ConnectbtnClick },
-        SpeedButton { &TForm1::DisConbtn, "DisConbtn", { 408, 8, 49, 33 }, "Disconnect",
-            ":/glyphs/disconnect.bmp", 1, &TForm1::DisConbtnClick },
-        SpeedButton { &TForm1::Exitbtn, "Exitbtn", { 480, 8, 25, 33 }, "Exit", ":/glyphs/exit.bmp",
-            2, &TForm1::ExitbtnClick },
-        Label { &TForm1::Tmplbl, "Tmplbl", { 192, 64, 72, 24 }, "Temp:", temperatureFont },
-        SpeedButton { &TForm1::R1Onbtn, "R1Onbtn", { 96, 128, 23, 22 }, "On Relay1", relayOnGlyph,
-            2, &TForm1::R1OnbtnClick },
-        SpeedButton { &TForm1::R1Offbtn, "R1Offbtn", { 128, 128, 23, 22 }, "Off Relay1",
-            relayOffGlyph, 2, &TForm1::R1OffbtnClick },
-        SpeedButton { &TForm1::R2Onbtn, "R2Onbtn", { 176, 128, 23, 22 }, "On Relay2", relayOnGlyph,
-            2, &TForm1::R2OnbtnClick },
-        SpeedButton { &TForm1::R2Offbtn, "R2Offbtn", { 208, 128, 23, 22 }, "Off Relay2",
-            relayOffGlyph, 2, &TForm1::R2OffbtnClick },
-        SpeedButton { &TForm1::R3Onbtn, "R3Onbtn", { 256, 128, 23, 22 }, "On Relay3", relayOnGlyph,
-            2, &TForm1::R3OnbtnClick },
-        SpeedButton { &TForm1::R3Offbtn, "R3Offbtn", { 288, 128, 23, 22 }, "Off Relay3",
-            relayOffGlyph, 2, &TForm1::R3OffbtnClick },
-        SpeedButton { &TForm1::R4Onbtn, "R4Onbtn", { 336, 128, 23, 22 }, "On Relay4", relayOnGlyph,
-            2, &TForm1::R4OnbtnClick },
-        SpeedButton { &TForm1::R4Offbtn, "R4Offbtn", { 368, 128, 23, 22 }, "Off Relay4",
-            relayOffGlyph, 2, &TForm1::R4OffbtnClick },
-        Label { &TForm1::R1lbl, "R1lbl", { 96, 104, 60, 13 }, "Relay1 Off", relayFont },
-        Label { &TForm1::R2lbl, "R2lbl", { 176, 104, 60, 13 }, "Relay2 Off", relayFont },
-        Label { &TForm1::R3lbl, "R3lbl", { 256, 104, 60, 13 }, "Relay3 Off", relayFont },
-        Label { &TForm1::R4lbl, "R4lbl", { 336, 104, 60, 13 }, "Relay4 Off", relayFont },
-        Label { &TForm1::Label3, "Label3", { 104, 176, 280, 13 },
+        SpeedButton { &TForm1Controls::Connectbtn, "Connectbtn", { 352, 8, 49, 33 }, "Connect",
+            ":/glyphs/connect.bmp", 1, &TForm1Controls::ConnectbtnClick },
+        SpeedButton { &TForm1Controls::DisConbtn, "DisConbtn", { 408, 8, 49, 33 }, "Disconnect",
+            ":/glyphs/disconnect.bmp", 1, &TForm1Controls::DisConbtnClick },
+        SpeedButton { &TForm1Controls::Exitbtn, "Exitbtn", { 480, 8, 25, 33 }, "Exit",
+            ":/glyphs/exit.bmp", 2, &TForm1Controls::ExitbtnClick },
+        Label { &TForm1Controls::Tmplbl, "Tmplbl", { 192, 64, 72, 24 }, "Temp:", temperatureFont },
+        SpeedButton { &TForm1Controls::R1Onbtn, "R1Onbtn", { 96, 128, 23, 22 }, "On Relay1",
+            relayOnGlyph, 2, &TForm1Controls::R1OnbtnClick },
+        SpeedButton { &TForm1Controls::R1Offbtn, "R1Offbtn", { 128, 128, 23, 22 }, "Off Relay1",
+            relayOffGlyph, 2, &TForm1Controls::R1OffbtnClick },
+        SpeedButton { &TForm1Controls::R2Onbtn, "R2Onbtn", { 176, 128, 23, 22 }, "On Relay2",
+            relayOnGlyph, 2, &TForm1Controls::R2OnbtnClick },
+        SpeedButton { &TForm1Controls::R2Offbtn, "R2Offbtn", { 208, 128, 23, 22 }, "Off Relay2",
+            relayOffGlyph, 2, &TForm1Controls::R2OffbtnClick },
+        SpeedButton { &TForm1Controls::R3Onbtn, "R3Onbtn", { 256, 128, 23, 22 }, "On Relay3",
+            relayOnGlyph, 2, &TForm1Controls::R3OnbtnClick },
+        SpeedButton { &TForm1Controls::R3Offbtn, "R3Offbtn", { 288, 128, 23, 22 }, "Off Relay3",
+            relayOffGlyph, 2, &TForm1Controls::R3OffbtnClick },
+        SpeedButton { &TForm1Controls::R4Onbtn, "R4Onbtn", { 336, 128, 23, 22 }, "On Relay4",
+            relayOnGlyph, 2, &TForm1Controls::R4OnbtnClick },
+        SpeedButton { &TForm1Controls::R4Offbtn, "R4Offbtn", { 368, 128, 23, 22 }, "Off Relay4",
+            relayOffGlyph, 2, &TForm1Controls::R4OffbtnClick },
+        Label { &TForm1Controls::R1lbl, "R1lbl", { 96, 104, 60, 13 }, "Relay1 Off", relayFont },
+        Label { &TForm1Controls::R2lbl, "R2lbl", { 176, 104, 60, 13 }, "Relay2 Off", relayFont },
+        Label { &TForm1Controls::R3lbl, "R3lbl", { 256, 104, 60, 13 }, "Relay3 Off", relayFont },
+        Label { &TForm1Controls::R4lbl, "R4lbl", { 336, 104, 60, 13 }, "Relay4 Off", relayFont },
+        Label { &TForm1Controls::Label3, "Label3", { 104, 176, 280, 13 },
             "Input1            Input2            Input3          Input4", inputCaptionFont },
-        SerialControl { &TForm1::MSComm1, "MSComm1" },
-        RadioGroup { &TForm1::ComSetRadio, "ComSetRadio", { 8, 8, 329, 33 },
+        SerialControl { &TForm1Controls::MSComm1, "MSComm1" },
+        RadioGroup { &TForm1Controls::ComSetRadio, "ComSetRadio", { 8, 8, 329, 33 },
             " Communication Port Setting ", portItems(), 5, 0 },
-        inputLED(&TForm1::LED1, "LED1", "Input1", 120),
-        inputLED(&TForm1::LED2, "LED2", "Input2", 200),
-        inputLED(&TForm1::LED3, "LED3", "Input3", 280),
-        inputLED(&TForm1::LED4, "LED4", "Input4", 360),
-        Timer { &TForm1::Timer1, "Timer1", &TForm1::Timer1Timer },
+        inputLED(&TForm1Controls::LED1, "LED1", "Input1", 120),
+        inputLED(&TForm1Controls::LED2, "LED2", "Input2", 200),
+        inputLED(&TForm1Controls::LED3, "LED3", "Input3", 280),
+        inputLED(&TForm1Controls::LED4, "LED4", "Input4", 360),
+        Timer { &TForm1Controls::Timer1, "Timer1", &TForm1Controls::Timer1Timer },
     };
     return controls;
 }
 
-void CreateControls(TForm1 &form)
+void CreateControls(TForm &window, TForm1Controls &controls)
 {
+    const Target form { window, controls };
     for (const Control &control : Controls())
         std::visit([&form](const auto &stored) { create(form, stored); }, control);
 }

@@ -12,7 +12,8 @@
 
 class QObject;
 class TBevel;
-class TForm1;
+class TForm;
+class TForm1Controls;
 class TLabel;
 class TMSComm;
 class TRadioGroup;
@@ -32,14 +33,14 @@ struct Font {
 };
 
 struct Bevel {
-    TBevel *TForm1::*control;
+    TBevel *TForm1Controls::*control;
     const char *name;
     QRect bounds;
     bool alignTop;
 };
 
 struct Label {
-    TLabel *TForm1::*control;
+    TLabel *TForm1Controls::*control;
     const char *name;
     QRect bounds;
     const char *caption;
@@ -47,22 +48,22 @@ struct Label {
 };
 
 struct SpeedButton {
-    TSpeedButton *TForm1::*control;
+    TSpeedButton *TForm1Controls::*control;
     const char *name;
     QRect bounds;
     const char *hint;
     const char *glyph; // resource path of the picture
     int numGlyphs;
-    void (TForm1::*onClick)(QObject *sender);
+    void (TForm1Controls::*onClick)(QObject *sender);
 };
 
 struct SerialControl {
-    TMSComm *TForm1::*control;
+    TMSComm *TForm1Controls::*control;
     const char *name;
 };
 
 struct RadioGroup {
-    TRadioGroup *TForm1::*control;
+    TRadioGroup *TForm1Controls::*control;
     const char *name;
     QRect bounds;
     const char *caption;
@@ -72,7 +73,7 @@ struct RadioGroup {
 };
 
 struct LED {
-    TLED *TForm1::*control;
+    TLED *TForm1Controls::*control;
     const char *name;
     const char *accessibleName; // what a screen reader calls it
     QRect bounds;
@@ -92,9 +93,9 @@ struct LED {
 
 // Neither interval nor enabled is stored: the timer keeps its defaults.
 struct Timer {
-    TTimer *TForm1::*control;
+    TTimer *TForm1Controls::*control;
     const char *name;
-    void (TForm1::*onTimer)(QObject *sender);
+    void (TForm1Controls::*onTimer)(QObject *sender);
 };
 
 using Control = std::variant<Bevel, Label, SpeedButton, SerialControl, RadioGroup, LED, Timer>;
@@ -112,7 +113,9 @@ inline constexpr int CaptionHeight = 19;
 inline constexpr char FontFamily[] = "MS Sans Serif";
 inline constexpr int FontPixelHeight = 11;
 
-// Creates the window's controls from the table, in stored order.
-void CreateControls(TForm1 &form);
+// Creates the window's controls from the table, in stored order: on the
+// window's client area, owned by it, each set in `controls` with its events
+// calling the handlers there.
+void CreateControls(TForm &window, TForm1Controls &controls);
 
 } // namespace StoredLayout

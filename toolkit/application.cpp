@@ -3,7 +3,7 @@
 #include "toolkit/closerequest.h"
 #include "toolkit/exception.h"
 #include "toolkit/messagebox.h"
-#include "toolkit/reportcapture.h"
+#include "toolkit/remotecall.h"
 #include "toolkit/x11closerequests.h"
 
 #include <QAbstractNativeEventFilter>
@@ -38,12 +38,6 @@ void onTerminationSignal(int)
 {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
-}
-
-void queueOnApplication(const QString &message)
-{
-    if (TApplication *app = TApplication::instance())
-        app->queueErrorReport(message);
 }
 
 } // namespace
@@ -98,13 +92,9 @@ TApplication::TApplication(int &argc, char **argv)
     connect(this, &QGuiApplication::lastWindowClosed, this, [this] { m_quitting = true; });
     if (m_closeRequestFilter)
         installNativeEventFilter(m_closeRequestFilter.get());
-    SetExceptionReportHook(&queueOnApplication);
 }
 
-TApplication::~TApplication()
-{
-    SetExceptionReportHook(nullptr);
-}
+TApplication::~TApplication() = default;
 
 TApplication *TApplication::instance()
 {
@@ -133,8 +123,6 @@ void TApplication::quitAtOnce()
 
 void TApplication::queueErrorReport(const QString &message)
 {
-    if (ReportCapture::captureFailure(message))
-        return;
     if (m_showingError || m_reportPending || m_quitting)
         return;
     m_reportPending = true;
@@ -172,15 +160,22 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
             return QCoreApplication::notify(receiver, event);
         return QApplication::notify(receiver, event);
     } catch (...) {
-        ReportCurrentException();
+        queueErrorReport(CurrentFailureMessage());
     }
     return true;
 }
 
+void ShowMessage(QObject *Sender, const QString &text)
+{
+    if (auto *call = qobject_cast<TRemoteCall *>(Sender)) {
+        call->keepNotice(text);
+        return;
+    }
+    ShowMessage(text);
+}
+
 void ShowMessage(const QString &text)
 {
-    if (ReportCapture::captureNotice(text))
-        return;
     const TApplication *app = TApplication::instance();
     if (app && app->isQuitting())
         return;

@@ -68,6 +68,10 @@ void ShowApplicationError(const QString &text);
 // The toolkit's simple message box: the text, no icon, centred on the
 // screen, captioned with the application title.
 void ShowMessage(const QString &text);
+// The same for a notice that a handler raises for its Sender: when the
+// Sender is a call from someone not at the screen (TRemoteCall), the text
+// goes back with the call instead, and no box opens.
+void ShowMessage(QObject *Sender, const QString &text);
 
 // "PANEL.EXE" gives "Panel": the file name without its folder, cut at its
 // first full stop, every character after the first in lower case.

@@ -2,7 +2,7 @@
 
 #include "toolkit/accessibility.h"
 #include "toolkit/color.h"
-#include "toolkit/exception.h"
+#include "toolkit/guarded.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,24 +1,8 @@
 #include "toolkit/exception.h"
 
-#include <cstdio>
 #include <typeinfo>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-ExceptionReportHook reportHook = nullptr;
-
-void deliverReport(const QString &message)
-{
-    if (reportHook) {
-        reportHook(message);
-        return;
-    }
-    std::fprintf(stderr, "%s\n", qPrintable(ErrorReportText(message)));
-}
-
-} // namespace
 
 QString ErrorReportText(const QString &message)
 {
@@ -42,18 +26,13 @@ QString StartupFailureText(const std::exception &error)
     return kind + u": "_s + ErrorReportText(ExceptionMessage(error));
 }
 
-void SetExceptionReportHook(ExceptionReportHook hook)
-{
-    reportHook = hook;
-}
-
-void ReportCurrentException()
+QString CurrentFailureMessage()
 {
     try {
         throw;
     } catch (const std::exception &error) {
-        deliverReport(ExceptionMessage(error));
+        return ExceptionMessage(error);
     } catch (...) {
-        deliverReport(u"Unknown error"_s);
+        return u"Unknown error"_s;
     }
 }

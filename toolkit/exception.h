@@ -4,11 +4,13 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 // The one kind of failure the panel raises. Handlers never catch it: it ends
 // the handler at the failing step and reaches the operator through the
-// report hook (RunGuarded). Only a quiet retry that nobody is told of takes
+// guard around the handler (RunGuarded), or the caller who ran it
+// (RunCaught). Only a quiet retry that nobody is told of takes
 // it back, through SucceedsQuietly.
 class Exception : public std::exception {
 public:
@@ -38,25 +40,23 @@ QString ExceptionMessage(const std::exception &error);
 // panel's own, the C++ type otherwise) and its report text.
 QString StartupFailureText(const std::exception &error);
 
-// Where a caught failure's message goes. The application object sets it to
-// its error report; with no hook set, the report's text goes to stderr as
-// one line.
-using ExceptionReportHook = void (*)(const QString &message);
-void SetExceptionReportHook(ExceptionReportHook hook);
+// The message of the failure being handled: an Exception's message, what()
+// of another std::exception, "Unknown error" for anything else. Call only
+// from inside a catch block.
+QString CurrentFailureMessage();
 
-// Hands the failure being handled to the report hook. Call only from inside
-// a catch block.
-void ReportCurrentException();
-
-// Every entry from the event loop into the panel's handlers goes through this,
-// so that no exception ever unwinds through Qt's own frames.
-template <typename Handler> void RunGuarded(Handler &&handler)
+// Runs a handler for a caller who takes its failure itself (a call on the
+// session bus answers with it): the message of what it raised, or nothing
+// when it returned. No report is made of it. RunGuarded (guarded.h) is the
+// same with the report made.
+template <typename Handler> std::optional<QString> RunCaught(Handler &&handler)
 {
     try {
         handler();
     } catch (...) {
-        ReportCurrentException();
+        return CurrentFailureMessage();
     }
+    return std::nullopt;
 }
 
 // Runs an attempt that may fail with Exception and that nobody is told of

@@ -1,7 +1,7 @@
 #include "toolkit/speedbutton.h"
 
 #include "toolkit/displayscale.h"
-#include "toolkit/exception.h"
+#include "toolkit/guarded.h"
 #include "toolkit/pixelart.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "toolkit/timer.h"
 
-#include "toolkit/exception.h"
+#include "toolkit/guarded.h"
 
 #include <QPointer>
 #include <QTimerEvent>

@@ -3,6 +3,7 @@
 #include "app/board/boardstate.h"
 #include "app/board/recordwriter.h"
 #include "toolkit/exception.h"
+#include "toolkit/guarded.h"
 
 #include <QFileInfo>
 

@@ -9,7 +9,6 @@
 #include "toolkit/exception.h"
 #include "toolkit/label.h"
 #include "toolkit/radiogroup.h"
-#include "toolkit/reportcapture.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
@@ -94,11 +93,11 @@ std::unique_ptr<PanelBus> PanelBus::publish(PanelWindow window)
 PanelBus::PanelBus(PanelWindow window, const QDBusConnection &connection)
     : m_window(std::move(window))
     , m_connection(connection)
+    , m_connectCall(u"Connect (D-Bus)"_s)
+    , m_disconnectCall(u"Disconnect (D-Bus)"_s)
+    , m_switchRelayCall(u"SwitchRelay (D-Bus)"_s)
 {
     qDBusRegisterMetaType<QList<bool>>();
-    m_connectCall.setObjectName(u"Connect (D-Bus)"_s);
-    m_disconnectCall.setObjectName(u"Disconnect (D-Bus)"_s);
-    m_switchRelayCall.setObjectName(u"SwitchRelay (D-Bus)"_s);
     new Panel1Adaptor(this);
     m_published = std::make_unique<State>(currentState());
 
@@ -179,15 +178,13 @@ PanelBus::State PanelBus::currentState() const
     return { port(), connected(), status(), relays(), inputs(), temperature(), recording() };
 }
 
-void PanelBus::runCall(QObject &sender, const PanelWindow::Handler &handler)
+void PanelBus::runCall(TRemoteCall &call, const PanelWindow::Handler &handler)
 {
-    ReportCapture capture;
-    QObject *caller = &sender;
-    RunGuarded([&handler, caller] { handler(caller); });
-    if (capture.failure())
-        sendErrorReply(failedError, ErrorReportText(*capture.failure()));
-    else if (capture.notice())
-        sendErrorReply(noticeError, *capture.notice());
+    const TRemoteCall::Outcome outcome = call.run(handler);
+    if (outcome.failure)
+        sendErrorReply(failedError, ErrorReportText(*outcome.failure));
+    else if (outcome.notice)
+        sendErrorReply(noticeError, *outcome.notice);
     // Opening or closing the port changes Connected even where no caption
     // does (a device that failed and was closed already).
     scheduleChangeSignal();
@@ -234,11 +231,10 @@ void PanelBus::StartRecording(const QString &path)
             u"the path to record to must be absolute: \"%1\" is not"_s.arg(path));
         return;
     }
-    ReportCapture capture;
     BoardRecorder *recorder = m_window.recorder;
-    RunGuarded([recorder, &path] { recorder->start(path); });
-    if (capture.failure())
-        sendErrorReply(failedError, ErrorReportText(*capture.failure()));
+    if (const std::optional<QString> failure
+        = RunCaught([recorder, &path] { recorder->start(path); }))
+        sendErrorReply(failedError, ErrorReportText(*failure));
 }
 
 void PanelBus::StopRecording()

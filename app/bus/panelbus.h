@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/remotecall.h"
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QList>
@@ -85,7 +87,7 @@ private:
     struct State;
     State currentState() const;
     bool registerOn(const QString &serviceName);
-    void runCall(QObject &sender, const PanelWindow::Handler &handler);
+    void runCall(TRemoteCall &call, const PanelWindow::Handler &handler);
     void scheduleChangeSignal();
     void sendChangeSignal();
 
@@ -95,8 +97,9 @@ private:
     std::unique_ptr<State> m_published;
     bool m_signalPending = false;
     // The Sender each call passes to the window's handlers, named for the
-    // call, as a click passes its button.
-    QObject m_connectCall;
-    QObject m_disconnectCall;
-    QObject m_switchRelayCall;
+    // call, as a click passes its button: what the window would show in a box
+    // comes back to the call through it.
+    TRemoteCall m_connectCall;
+    TRemoteCall m_disconnectCall;
+    TRemoteCall m_switchRelayCall;
 };

@@ -39,6 +39,9 @@ public:
     // Com n for an opening: the same, remembered with what it read for what
     // follows.
     PortAssignment prepare(int port);
+    // What the last prepare found, for an opening that takes that look
+    // rather than a new one (TMSComm::openAsPrepared).
+    const PortAssignment &prepared() const { return m_assignment; }
     // Why Com n is what it is, the devices present and what would make one
     // of them Com n, on two lines.
     QString advice() const;

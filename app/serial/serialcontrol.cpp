@@ -103,17 +103,24 @@ void TMSComm::setPortOpen(bool open)
     if (open) {
         if (m_port.isOpen())
             refuse(SerialFailures::AlreadyOpen(portLabel()));
-        this->open();
+        this->open(m_finder.prepare(m_commPort));
     } else {
         close();
     }
 }
 
-void TMSComm::open()
+void TMSComm::openAsPrepared()
+{
+    if (m_port.isOpen())
+        refuse(SerialFailures::AlreadyOpen(portLabel()));
+    open(m_finder.prepared());
+}
+
+void TMSComm::open(const PortAssignment &found)
 {
     const LineSettings line = ParseLineSettings(m_settings);
     m_pendingFailure.clear();
-    m_deviceName = m_finder.prepare(m_commPort).device;
+    m_deviceName = found.device;
     const ResolvedDevice device = ResolveDevice(m_deviceName);
     m_deviceTarget = device.target;
     m_returnCanBeTold = ReturnCanBeTold(m_deviceName, device);

@@ -60,6 +60,11 @@ public:
     bool PortOpen() const { return m_port.isOpen(); }
     void setPortOpen(bool open);
 
+    // Opens the port as setPortOpen(true) does, on Com n as the finder's last
+    // look found it (PortFinder::prepare) instead of a new look: a return
+    // checks that Com n still names its device, then opens it, looking once.
+    void openAsPrepared();
+
     // Bytes waiting to be read; 0 while no port is open.
     short InBufferCount();
 
@@ -98,7 +103,7 @@ Q_SIGNALS:
     void inputWaiting();
 
 private:
-    void open();
+    void open(const PortAssignment &found);
     void close();
     void applyModemLines();
     void onPortError(QSerialPort::SerialPortError error);

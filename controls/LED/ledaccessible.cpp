@@ -1,7 +1,7 @@
 #include "controls/LED/ledaccessible.h"
 
 #include "controls/LED/led.h"
-#include "toolkit/exception.h"
+#include "toolkit/guarded.h"
 
 using namespace Qt::StringLiterals;
 

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -65,6 +67,8 @@ private Q_SLOTS:
     void aDeviceTheFileNamesByALinkOfItsOwnGetsNoSecondNumber();
     void aConnectListsTheDevicesOnce_data();
     void aConnectListsTheDevicesOnce();
+    void aReturnListsTheDevicesOnce_data();
+    void aReturnListsTheDevicesOnce();
 
 private:
     // A board behind a stable name in the test's by-id folder.
@@ -320,6 +324,53 @@ void tst_ComNumbers::aConnectListsTheDevicesOnce()
     connectPort(form, 1);
     QCOMPARE(form.Statelbl->Caption(), boardGone ? u"Disconnected"_s : u"Connected: Com1"_s);
     QCOMPARE(watcher.count(), boardGone ? 1 : 0);
+    QCOMPARE(listed, listings);
+}
+
+void tst_ComNumbers::aReturnListsTheDevicesOnce_data()
+{
+    // A return attempt looks Com n up once: to see that it still names the
+    // device that went, and to open it.
+    QTest::addColumn<bool>("numberKept"); // ports.conf still holds Com1's line
+    QTest::addColumn<int>("listings");
+    QTest::newRow("an automatic number: one listing for the attempt that opens") << false << 1;
+    QTest::newRow("the number kept in ports.conf: no listing") << true << 0;
+}
+
+void tst_ComNumbers::aReturnListsTheDevicesOnce()
+{
+    QFETCH(bool, numberKept);
+    QFETCH(int, listings);
+    auto pty = std::make_unique<PtyBoard>();
+    QVERIFY(pty->isValid());
+    const SerialDevice board = plugIn(u"usb-Tervane_Board_0009-if00"_s, *pty);
+    MessageBoxWatcher watcher;
+    TForm1 form;
+    int listed = 0;
+    form.MSComm1->portFinder().setDeviceSource([this, &listed] {
+        ++listed;
+        return m_present;
+    });
+    form.show();
+    connectPort(form, 1);
+    QCOMPARE(form.Statelbl->Caption(), u"Connected: Com1"_s);
+
+    // The adapter is pulled: its device goes, and its stable name with it.
+    QVERIFY(QFile::remove(board.path));
+    pty->vanish();
+    QTRY_VERIFY(watcher.count() == 1 && !watcher.isOpen());
+    QCOMPARE(form.Statelbl->Caption(), u"Disconnected"_s);
+    if (!numberKept)
+        QVERIFY(QFile::remove(m_config));
+
+    listed = 0;
+    pty = std::make_unique<PtyBoard>();
+    QVERIFY(pty->isValid());
+    m_present.first().location = pty->path();
+    QVERIFY(QFile::link(pty->path(), board.path));
+    QTRY_VERIFY(form.MSComm1->PortOpen());
+    QCOMPARE(form.Statelbl->Caption(), u"Connected: Com1"_s);
+    QCOMPARE(watcher.count(), 1);
     QCOMPARE(listed, listings);
 }
 

@@ -5,6 +5,7 @@
 #include "messageboxwatcher.h"
 #include "ptyboard.h"
 #include "toolkit/exception.h"
+#include "toolkit/guarded.h"
 #include "toolkit/speedbutton.h"
 #include "toolkit/timer.h"
 #include "windowsteps.h"

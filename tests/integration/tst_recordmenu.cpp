@@ -126,7 +126,7 @@ void tst_RecordMenu::drivesTheItemItIsGiven()
 {
     TForm1 form;
     QAction item(u"an item"_s);
-    RecordMenu recordMenu(form, &item);
+    RecordMenu recordMenu(form, form.recorder(), &item);
     QCOMPARE(recordMenu.action(), &item);
     QCOMPARE(item.text(), u"Record to File\u2026"_s);
     QCOMPARE(item.shortcut(), QKeySequence(u"Ctrl+R"_s));

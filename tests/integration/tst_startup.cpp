@@ -4,6 +4,7 @@
 #include "panelprocess.h"
 #include "ptyboard.h"
 #include "toolkit/exception.h"
+#include "toolkit/guarded.h"
 #include "toolkit/radiogroup.h"
 
 #include <QDeadlineTimer>

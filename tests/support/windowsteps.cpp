@@ -3,7 +3,7 @@
 #include "app/mainform.h"
 #include "app/serial/serialcontrol.h"
 #include "ptyboard.h"
-#include "toolkit/exception.h"
+#include "toolkit/guarded.h"
 #include "toolkit/radiogroup.h"
 #include "toolkit/speedbutton.h"
 #include "toolkit/timer.h"

@@ -1,7 +1,7 @@
 tervane_add_test(tst_application LABEL unit SOURCES tst_application.cpp LIBS toolkit)
 tervane_add_test(tst_changesignals LABEL unit SOURCES tst_changesignals.cpp LIBS controls)
 tervane_add_test(tst_exception LABEL unit SOURCES tst_exception.cpp LIBS toolkit)
-tervane_add_test(tst_reportcapture LABEL unit SOURCES tst_reportcapture.cpp LIBS toolkit tervane_test_support)
+tervane_add_test(tst_remotecall LABEL unit SOURCES tst_remotecall.cpp LIBS toolkit tervane_test_support)
 tervane_add_test(tst_timer LABEL unit SOURCES tst_timer.cpp LIBS toolkit)
 tervane_add_test(tst_toolkitaccessible LABEL unit SOURCES tst_toolkitaccessible.cpp LIBS toolkit)
 tervane_add_test(tst_waylandplatform LABEL unit SOURCES tst_waylandplatform.cpp LIBS toolkit)

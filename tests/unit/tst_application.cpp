@@ -1,5 +1,6 @@
 #include "toolkit/application.h"
 #include "toolkit/exception.h"
+#include "toolkit/guarded.h"
 
 #include <QLabel>
 #include <QMessageBox>

@@ -1,24 +1,14 @@
 #include "toolkit/exception.h"
+#include "toolkit/guarded.h"
 
-#include <QFile>
-#include <QTemporaryFile>
+#include <QLoggingCategory>
 #include <QTest>
 
-#include <cstdio>
 #include <stdexcept>
-
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QStringList reported;
-
-void recordReport(const QString &message)
-{
-    reported << message;
-}
 
 void throwFailure(const QString &kind, const QString &message)
 {
@@ -29,6 +19,27 @@ void throwFailure(const QString &kind, const QString &message)
     throw 42;
 }
 
+// The messages Qt's logging passes on while one lives, as
+// "<category>|<type>|<text>".
+class LoggedMessages {
+public:
+    LoggedMessages() { s_previous = qInstallMessageHandler(keep); }
+    ~LoggedMessages() { qInstallMessageHandler(s_previous); }
+    LoggedMessages(const LoggedMessages &) = delete;
+    LoggedMessages &operator=(const LoggedMessages &) = delete;
+
+    static inline QStringList logged;
+
+private:
+    static void keep(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        const QString kind = type == QtWarningMsg ? u"warning"_s : u"other"_s;
+        logged << QString::fromLatin1(context.category) + u'|' + kind + u'|' + text;
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
 } // namespace
 
 class tst_Exception : public QObject {
@@ -36,25 +47,20 @@ class tst_Exception : public QObject {
 
 private Q_SLOTS:
     void init();
-    void cleanup();
-    void reportReachesHook_data();
-    void reportReachesHook();
-    void reportWithoutHookGoesToStderr_data();
-    void reportWithoutHookGoesToStderr();
+    void failureIsCaughtWithItsMessage_data();
+    void failureIsCaughtWithItsMessage();
+    void reportWithoutApplicationIsAWarning_data();
+    void reportWithoutApplicationIsAWarning();
+    void aLoggingRuleTurnsTheWarningOff();
     void guardedHandlerThatSucceedsReportsNothing();
 };
 
 void tst_Exception::init()
 {
-    reported.clear();
+    LoggedMessages::logged.clear();
 }
 
-void tst_Exception::cleanup()
-{
-    SetExceptionReportHook(nullptr);
-}
-
-void tst_Exception::reportReachesHook_data()
+void tst_Exception::failureIsCaughtWithItsMessage_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
@@ -67,55 +73,72 @@ void tst_Exception::reportReachesHook_data()
         << u"int"_s << QString() << u"Unknown error"_s;
 }
 
-void tst_Exception::reportReachesHook()
+// The caller who runs a handler itself gets the failure's message, and no
+// report is made of it.
+void tst_Exception::failureIsCaughtWithItsMessage()
 {
     QFETCH(QString, kind);
     QFETCH(QString, message);
     QFETCH(QString, expected);
-    SetExceptionReportHook(&recordReport);
-    RunGuarded([&] { throwFailure(kind, message); });
-    QCOMPARE(reported, QStringList { expected });
+    std::optional<QString> caught;
+    {
+        LoggedMessages messages;
+        caught = RunCaught([&] { throwFailure(kind, message); });
+    }
+    QCOMPARE(caught, std::optional<QString>(expected));
+    QCOMPARE(LoggedMessages::logged, QStringList());
 }
 
-void tst_Exception::reportWithoutHookGoesToStderr_data()
+void tst_Exception::reportWithoutApplicationIsAWarning_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("line");
     QTest::newRow("message gets a full stop")
-        << u"Exception"_s << u"Port is gone"_s << QByteArray("Port is gone.\n");
+        << u"Exception"_s << u"Port is gone"_s << u"tervane.panel|warning|Port is gone."_s;
     QTest::newRow("full stop kept single")
-        << u"std::runtime_error"_s << u"Done."_s << QByteArray("Done.\n");
-    QTest::newRow("unknown failure") << u"int"_s << QString() << QByteArray("Unknown error.\n");
+        << u"std::runtime_error"_s << u"Done."_s << u"tervane.panel|warning|Done."_s;
+    QTest::newRow("unknown failure")
+        << u"int"_s << QString() << u"tervane.panel|warning|Unknown error."_s;
 }
 
-void tst_Exception::reportWithoutHookGoesToStderr()
+// With no application object to show the report, it is a warning of the
+// panel's logging category, which a logging rule can turn off.
+void tst_Exception::reportWithoutApplicationIsAWarning()
 {
     QFETCH(QString, kind);
     QFETCH(QString, message);
-    QFETCH(QByteArray, line);
-    QTemporaryFile capture;
-    QVERIFY(capture.open());
-    std::fflush(stderr);
-    const int savedStderr = ::dup(STDERR_FILENO);
-    QVERIFY(savedStderr >= 0);
-    QVERIFY(::dup2(capture.handle(), STDERR_FILENO) >= 0);
-    RunGuarded([&] { throwFailure(kind, message); });
-    std::fflush(stderr);
-    ::dup2(savedStderr, STDERR_FILENO);
-    ::close(savedStderr);
-    QFile written(capture.fileName());
-    QVERIFY(written.open(QIODevice::ReadOnly));
-    QCOMPARE(written.readAll(), line);
+    QFETCH(QString, line);
+    {
+        LoggedMessages messages;
+        RunGuarded([&] { throwFailure(kind, message); });
+    }
+    QCOMPARE(LoggedMessages::logged, QStringList { line });
+}
+
+void tst_Exception::aLoggingRuleTurnsTheWarningOff()
+{
+    QLoggingCategory::setFilterRules(u"tervane.panel.warning=false"_s);
+    {
+        LoggedMessages messages;
+        RunGuarded([] { throw Exception(u"Port is gone"_s); });
+    }
+    QLoggingCategory::setFilterRules(QString());
+    QCOMPARE(LoggedMessages::logged, QStringList());
 }
 
 void tst_Exception::guardedHandlerThatSucceedsReportsNothing()
 {
-    SetExceptionReportHook(&recordReport);
     bool ran = false;
-    RunGuarded([&ran] { ran = true; });
+    std::optional<QString> caught = u"not run"_s;
+    {
+        LoggedMessages messages;
+        RunGuarded([&ran] { ran = true; });
+        caught = RunCaught([] {});
+    }
     QVERIFY(ran);
-    QVERIFY(reported.isEmpty());
+    QCOMPARE(caught, std::nullopt);
+    QCOMPARE(LoggedMessages::logged, QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_Exception)

@@ -57,12 +57,6 @@ QString openFailure(const QString &path)
     return u"(opened)"_s;
 }
 
-QStringList reported;
-void keepReport(const QString &message)
-{
-    reported.append(message);
-}
-
 const QByteArray header = "time,port,event,number,value\r\n";
 
 } // namespace
@@ -73,7 +67,6 @@ class tst_RecordWriter : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void init();
-    void cleanupTestCase();
     void newFileHasHeaderAndLines();
     void existingRecordIsAppendedTo();
     void recordCutOffMidLineGetsLineEndFirst();
@@ -99,18 +92,11 @@ void tst_RecordWriter::initTestCase()
     QVERIFY(m_dir.isValid());
     qputenv("TZ", "UTC");
     tzset();
-    SetExceptionReportHook(keepReport);
 }
 
 void tst_RecordWriter::init()
 {
     QTest::failOnWarning(QRegularExpression(u"^(?!.*propagateSizeHints).*"_s));
-    reported.clear();
-}
-
-void tst_RecordWriter::cleanupTestCase()
-{
-    SetExceptionReportHook(nullptr);
 }
 
 void tst_RecordWriter::newFileHasHeaderAndLines()
@@ -339,15 +325,15 @@ void tst_RecordWriter::recorderStopsOnWriteFailure()
     recorder.start(u"/dev/full"_s);
     QSignalSpy changed(&recorder, &BoardRecorder::recordingChanged);
     QVERIFY(changed.isValid());
+    // The one report: without the panel's application object it is a
+    // warning, and any second one fails the test (failOnWarning).
+    QTest::ignoreMessage(QtWarningMsg, "Recording to /dev/full stopped: No space left on device.");
     board.reportTemperature(5);
     QVERIFY(changed.wait());
     QCOMPARE(changed.at(0).at(0).toString(), QString());
     QCOMPARE(recorder.path(), QString());
-    QCOMPARE(
-        reported, QStringList { u"Recording to /dev/full stopped: No space left on device"_s });
     board.reportTemperature(6);
     QTest::qWait(50);
-    QCOMPARE(reported.count(), 1);
 }
 
 void tst_RecordWriter::saveReplacesTheFileWhole()

@@ -2,7 +2,7 @@
 
 #include "app/board/historyrecord.h"
 #include "app/historywindow.h"
-#include "toolkit/exception.h"
+#include "toolkit/guarded.h"
 
 #include <QAction>
 #include <QFileDialog>

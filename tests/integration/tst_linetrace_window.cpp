@@ -4,8 +4,6 @@
 #include "connectedwindow.h"
 #include "messageboxwatcher.h"
 #include "ptyboard.h"
-#include "toolkit/exception.h"
-#include "toolkit/guarded.h"
 #include "toolkit/speedbutton.h"
 #include "toolkit/timer.h"
 #include "windowsteps.h"

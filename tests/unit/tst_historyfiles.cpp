@@ -4,7 +4,7 @@
 #include "app/panelhistory.h"
 #include "app/recordwindow.h"
 #include "controls/chart/lanechart.h"
-#include "toolkit/exception.h"
+#include "toolkit/guarded.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,11 +21,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// What the window reports: without the panel's application object a report
+// is a warning of tervane.panel with the text of the error box, its full
+// stop included.
 QStringList reports;
+QtMessageHandler otherMessages = nullptr;
 
-void keepReport(const QString &message)
+void keepReport(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    reports.append(message);
+    if (type == QtWarningMsg && qstrcmp(context.category, "tervane.panel") == 0) {
+        reports.append(message);
+        return;
+    }
+    otherMessages(type, context, message);
 }
 
 QAction *item(const HistoryWindow &window, const QString &text)
@@ -93,7 +101,7 @@ private:
 void tst_HistoryFiles::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    SetExceptionReportHook(keepReport);
+    otherMessages = qInstallMessageHandler(keepReport);
     // The dialogs are Qt's own, the ones that objectName() finds.
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 }
@@ -163,7 +171,7 @@ void tst_HistoryFiles::saveToAPathThatCannotBeWritten()
     // it shows, so only its end is the one given.
     QCOMPARE(reports.size(), 1);
     QVERIFY2(reports.constFirst().startsWith(u"Cannot save the record to /"_s)
-            && reports.constFirst().endsWith(path + u": No such file or directory"_s),
+            && reports.constFirst().endsWith(path + u": No such file or directory."_s),
         qPrintable(reports.constFirst()));
     QVERIFY(!QFileInfo::exists(m_dir.filePath(u"no-such-folder"_s)));
 }
@@ -208,7 +216,7 @@ void tst_HistoryFiles::unreadableLinesAreOneReport()
     RunGuarded([&] { m_history->openRecord(path); });
 
     QCOMPARE(reports,
-        QStringList({ u"Line 5 of %1 cannot be read; line 8, the last, is cut off"_s.arg(path) }));
+        QStringList({ u"Line 5 of %1 cannot be read; line 8, the last, is cut off."_s.arg(path) }));
     QCOMPARE(recordWindows().size(), 1);
     // The lines before and after it.
     QCOMPARE(recordWindows().constFirst()->history().exactCount(), std::size_t(5));
@@ -219,7 +227,7 @@ void tst_HistoryFiles::missingRecordOpensNoWindow()
     const QString path = m_dir.filePath(u"missing.csv"_s);
     RunGuarded([&] { m_history->openRecord(path); });
     QCOMPARE(reports,
-        QStringList({ u"Cannot open the record %1: No such file or directory"_s.arg(path) }));
+        QStringList({ u"Cannot open the record %1: No such file or directory."_s.arg(path) }));
     QVERIFY(recordWindows().isEmpty());
 }
 

@@ -71,3 +71,12 @@ function(tervane_add_test name)
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 300)
   tervane_set_test_environment(${name})
 endfunction()
+
+# tervane_session_tests(<test...>): tests that run a whole desktop session of
+# their own (a private X server or compositor, its buses, the real programs).
+# They spend most of their time waiting on the board's line, the server or
+# the program, so several run side by side; each counts as two of ctest's
+# jobs, so that no more of them start than the machine's cores carry.
+function(tervane_session_tests)
+  set_tests_properties(${ARGN} PROPERTIES PROCESSORS 2)
+endfunction()

@@ -3,6 +3,10 @@
 TERVANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TERVANE_BUILD=${TERVANE_BUILD:-$TERVANE_ROOT/build}
 TERVANE_JOBS=${TERVANE_JOBS:-$(nproc)}
+# ctest's jobs: a test that runs a whole desktop session counts as two and
+# waits on its line and programs most of the time, so two of them run side
+# by side on even two cores.
+TERVANE_TEST_JOBS=${TERVANE_TEST_JOBS:-$((TERVANE_JOBS > 4 ? TERVANE_JOBS : 4))}
 
 # The options of the main build folder. scripts/demo, scripts/test and
 # scripts/package all use them, so that each reuses what another has built:

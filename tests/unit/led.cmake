@@ -8,5 +8,5 @@ tervane_add_test(tst_ledaccessible LABEL unit SOURCES tst_ledaccessible.cpp LIBS
 # as the end-to-end tests do, and is labelled as one of them.
 tervane_add_test(tst_ledaccessibleevents LABEL e2e SOURCES tst_ledaccessibleevents.cpp
                  accessibleevents.h LIBS controls tervane_e2e_support tervane_accessibility_support)
-set_tests_properties(tst_ledaccessibleevents PROPERTIES RUN_SERIAL TRUE)
+tervane_session_tests(tst_ledaccessibleevents)
 set_property(TEST tst_ledaccessibleevents APPEND PROPERTY LABELS display)

@@ -3,9 +3,8 @@ tervane_add_test(tst_wayland_panel LABEL wayland SOURCES tst_wayland_panel.cpp
                  LIBS tervane_wayland_support tervane_test_support)
 target_compile_definitions(tst_wayland_panel PRIVATE TERVANE_PANEL_PATH="$<TARGET_FILE:tervane-panel>")
 add_dependencies(tst_wayland_panel tervane-panel)
-# Each function runs a whole compositor with the real program; one at a time
-# so they do not compete for the cores with the X sessions.
-set_tests_properties(tst_wayland_panel PROPERTIES RUN_SERIAL TRUE)
+# Each function runs a whole compositor of its own with the real program.
+tervane_session_tests(tst_wayland_panel)
 # Each function starts a compositor, its buses and the program, and stops
 # them again: its slowest function took 35 s under AddressSanitizer on two
 # cores of a busy machine, twice the slowest of any other test.

@@ -3,6 +3,7 @@
 #include "pixelcount.h"
 #include "ptyboard.h"
 #include "scriptedboard.h"
+#include "testlocation.h"
 #include "waitfor.h"
 #include "xsession.h"
 
@@ -68,7 +69,7 @@ int blueTextWidth(const QImage &image, const QRect &area)
 class BoardSim : public ScriptedBoard {
 public:
     explicit BoardSim(const QByteArray &script)
-        : ScriptedBoard(QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH), script)
+        : ScriptedBoard(testLocation("TERVANE_BOARD_SIM_PATH"), script)
     {
     }
 };

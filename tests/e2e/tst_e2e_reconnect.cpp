@@ -1,6 +1,7 @@
 #include "panelcontrols.h"
 #include "pixelcount.h"
 #include "scriptedboard.h"
+#include "testlocation.h"
 #include "waitfor.h"
 #include "xsession.h"
 
@@ -37,7 +38,7 @@ public:
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         endWithTheTest(m_process);
-        m_process.start(QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH),
+        m_process.start(testLocation("TERVANE_BOARD_SIM_PATH"),
             { u"--quiet"_s, u"--link"_s, link(), u"--input-interval"_s, u"0"_s,
                 u"--unreadable-for"_s, QString::number(unreadableMs) });
         m_device = readLineOf(m_process, waitMs);
@@ -124,7 +125,7 @@ void tst_E2eReconnect::startPanel(const VanishingBoard &board)
     m_panel->setProcessEnvironment(environment);
     m_panel->start(QString::fromLocal8Bit(TERVANE_SETPRIV_PATH),
         { u"--bounding-set=-dac_override,-dac_read_search"_s, u"--"_s,
-            QString::fromLocal8Bit(TERVANE_PANEL_PATH) });
+            testLocation("TERVANE_PANEL_PATH") });
     QVERIFY(m_panel->waitForStarted());
     m_window = m_session->waitForWindow(title);
     QVERIFY2(m_window != 0, "the panel's window did not appear");

@@ -5,6 +5,7 @@
 #include "paneltree.h"
 #include "ptyboard.h"
 #include "scriptedboard.h"
+#include "testlocation.h"
 #include "waitfor.h"
 #include "xsession.h"
 
@@ -33,7 +34,7 @@ constexpr int waitMs = 10000;
 class BoardSim : public ScriptedBoard {
 public:
     BoardSim()
-        : ScriptedBoard(QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH), "# answers only\n",
+        : ScriptedBoard(testLocation("TERVANE_BOARD_SIM_PATH"), "# answers only\n",
             { QStringLiteral("--answer") })
     {
     }

@@ -1,3 +1,5 @@
+#include "support/testlocation.h"
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,7 +28,7 @@ class Simulator {
 public:
     explicit Simulator(const QStringList &arguments)
     {
-        m_process.start(QString::fromUtf8(TERVANE_BOARDSIM_EXE), arguments);
+        m_process.start(testLocation("TERVANE_BOARD_SIM_PATH"), arguments);
     }
     ~Simulator()
     {

@@ -2,6 +2,7 @@
 #include "app/startup.h"
 #include "messageboxwatcher.h"
 #include "ptyboard.h"
+#include "testlocation.h"
 #include "toolkit/exception.h"
 #include "toolkit/radiogroup.h"
 
@@ -102,7 +103,7 @@ void tst_Startup::noDisplayToConnectTo()
     environment.remove(u"XDG_SESSION_TYPE"_s);
     QProcess run;
     run.setProcessEnvironment(environment);
-    run.start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), {});
+    run.start(testLocation("TERVANE_PANEL_PATH"), {});
     QVERIFY(run.waitForFinished(20000));
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 1);

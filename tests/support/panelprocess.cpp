@@ -1,6 +1,7 @@
 #include "panelprocess.h"
 
 #include "desktopsession.h"
+#include "testlocation.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,7 +31,7 @@ bool PanelProcess::launch(const QProcessEnvironment &environment, const QStringL
         return false;
     }
     setProcessEnvironment(environment);
-    start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), arguments);
+    start(testLocation("TERVANE_PANEL_PATH"), arguments);
     return waitForStarted();
 }
 

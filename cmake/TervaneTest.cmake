@@ -27,13 +27,40 @@ file(MAKE_DIRECTORY ${TERVANE_TEST_CONFIG_HOME})
 set(TERVANE_TEST_COMMON_ENVIRONMENT
     "LC_ALL=C.UTF-8;XDG_CONFIG_HOME=${TERVANE_TEST_CONFIG_HOME};QTEST_FUNCTION_TIMEOUT=120000;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
 set(TERVANE_TEST_COMMON_ENVIRONMENT_MODIFICATION "LANGUAGE=unset:")
+
+# Where the tests find the programs of this build folder and the scripts of
+# the source tree that they run: in their environment, read through
+# tests/support/testlocation.h, never compiled in. No object then holds a
+# path of the clone or of its build folder, and a clone in another folder (each
+# CI run has a new one) compiles to the same objects, which the compiler cache
+# serves (scripts/common.sh).
+list(APPEND TERVANE_TEST_COMMON_ENVIRONMENT
+  "TERVANE_PANEL_PATH=$<TARGET_FILE:tervane-panel>"
+  "TERVANE_BOARD_SIM_PATH=$<TARGET_FILE:tervane-board-sim>"
+  "TERVANE_ASSETGEN_PATH=$<TARGET_FILE:tervane-assetgen>")
+if(TERVANE_TESTS)
+  list(APPEND TERVANE_TEST_COMMON_ENVIRONMENT
+    "TERVANE_WESTON_CONTROL_MODULE=$<TARGET_FILE:tervane-weston-control>"
+    "TERVANE_COMPOSITOR_SCRIPT=${PROJECT_SOURCE_DIR}/tests/wayland/compositor.sh"
+    "TERVANE_SESSION_BUS_SCRIPT=${PROJECT_SOURCE_DIR}/tests/support/session-bus.sh"
+    "TERVANE_ATSPI_PROBE=${PROJECT_SOURCE_DIR}/tests/support/atspi-probe.py"
+    "TERVANE_READ_RECORD=${PROJECT_SOURCE_DIR}/tests/e2e/read-record.py")
+endif()
+# Qt Test hands every object that links it its target's source and build
+# folders (QT_TESTCASE_SOURCEDIR, QT_TESTCASE_BUILDDIR), for QFINDTESTDATA;
+# QTEST_MAIN writes the build folder into each test's main object. The tests
+# take their files from the environment above instead, so both are dropped.
+get_target_property(test_definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+list(FILTER test_definitions EXCLUDE REGEX "^QT_TESTCASE_(SOURCE|BUILD)DIR=")
+set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${test_definitions}")
 # A test's whole environment: the offscreen platform and the build folder's
 # private runtime folder besides the above.
 set(TERVANE_TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${TERVANE_TEST_RUNTIME_DIR};${TERVANE_TEST_COMMON_ENVIRONMENT}")
 
 # The same environment for the scripts that run this folder's programs as the
-# tests run them (scripts/reliability, scripts/fuzz): they source it.
+# tests run them (scripts/reliability, scripts/fuzz): they source it. So can
+# whoever runs a test by hand, outside ctest.
 set(environment_script "# The environment of the tests of this build folder (cmake/TervaneTest.cmake).\n")
 foreach(variable ${TERVANE_TEST_ENVIRONMENT})
   string(FIND "${variable}" "=" equals)
@@ -49,7 +76,9 @@ foreach(modification ${TERVANE_TEST_COMMON_ENVIRONMENT_MODIFICATION})
     message(FATAL_ERROR "test-environment.sh: no shell form for ${modification}")
   endif()
 endforeach()
-file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/test-environment.sh CONTENT "${environment_script}")
+# Written when the build system is generated: the programs' paths are known
+# only then.
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test-environment.sh CONTENT "${environment_script}")
 
 # tervane_set_test_environment(<test...>): gives the tests that environment.
 function(tervane_set_test_environment)

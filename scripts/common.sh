@@ -38,10 +38,13 @@ tervane_stage_done() {
 # it), every build folder configured from now on compiles through it. It
 # checks each hit by the preprocessed text and the compiler, so a hit is the
 # object the compiler would make. Paths under the clone are hashed relative
-# to it, and the working folder not at all, so two clones of the project at
-# different places (the machine's, a fresh root's) share their objects: their
-# debug information names the first clone's folders. CCACHE_DIR picks the
-# cache (CI's is kept with its other caches); CCACHE_DISABLE=1 turns it off.
+# to it, and the working folder not at all; the objects hold no path of the
+# clone (cmake/TervaneBuildOptions.cmake, cmake/TervaneTest.cmake). So two
+# clones of the project at different places (each CI run's, a fresh root's)
+# share their objects. CCACHE_DIR picks the cache (CI's is kept with its
+# other caches); CCACHE_DISABLE=1 turns it off. tervane_configure and
+# tervane_configure_programs set it each time, also for a folder configured
+# before: the cache's settings are the build's environment, not the folder's.
 tervane_compiler_cache() {
     command -v ccache >/dev/null || return 0
     export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
@@ -56,10 +59,10 @@ tervane_configure() {
     local dir=$1 stamp
     shift
     stamp="$*"
+    tervane_compiler_cache
     if [ -f "$dir/CMakeCache.txt" ] && [ "$(cat "$dir/.tervane-options" 2>/dev/null)" = "$stamp" ]; then
         return 0
     fi
-    tervane_compiler_cache
     cmake -S "$TERVANE_ROOT" -B "$dir" "$@" >/dev/null
     printf '%s\n' "$stamp" >"$dir/.tervane-options"
 }
@@ -70,6 +73,7 @@ tervane_configure() {
 # scripts/demo after scripts/test reuses that folder as it is.
 tervane_configure_programs() {
     local dir=$1
+    tervane_compiler_cache
     if [ -f "$dir/CMakeCache.txt" ] && [ "$(cat "$dir/.tervane-options" 2>/dev/null)" = "${TERVANE_TEST_OPTIONS[*]}" ]; then
         return 0
     fi

@@ -7,8 +7,6 @@ tervane_require_program(TERVANE_TOOL_MOUNT mount mount)
 tervane_add_test(tst_e2e_record LABEL e2e SOURCES tst_e2e_record.cpp
                  LIBS tervane_e2e_support tervane_test_support Qt6::DBus)
 target_compile_definitions(tst_e2e_record PRIVATE
-  TERVANE_PANEL_PATH="$<TARGET_FILE:tervane-panel>"
   TERVANE_SETPRIV_PATH="${TERVANE_TOOL_SETPRIV}"
-  TERVANE_PYTHON="${TERVANE_TOOL_PYTHON3}"
-  TERVANE_READ_RECORD="${CMAKE_CURRENT_SOURCE_DIR}/read-record.py")
+  TERVANE_PYTHON="${TERVANE_TOOL_PYTHON3}")
 add_dependencies(tst_e2e_record tervane-panel)

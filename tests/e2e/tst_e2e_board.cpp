@@ -3,6 +3,7 @@
 #include "pixelcount.h"
 #include "ptyboard.h"
 #include "scriptedboard.h"
+#include "testlocation.h"
 #include "waitfor.h"
 #include "xsession.h"
 
@@ -66,7 +67,7 @@ int blueTextWidth(const QImage &image, const QRect &area)
 // The simulated board's program, which ScriptedBoard runs in script mode.
 QString boardSimPath()
 {
-    return QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH);
+    return testLocation("TERVANE_BOARD_SIM_PATH");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "pixelcount.h"
 #include "ptyboard.h"
 #include "scriptedboard.h"
+#include "testlocation.h"
 #include "waitfor.h"
 #include "xsession.h"
 
@@ -38,7 +39,7 @@ constexpr char script[] = "at 100 send \"+\" 19\n"
 class BoardSim : public ScriptedBoard {
 public:
     BoardSim()
-        : ScriptedBoard(QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH), script)
+        : ScriptedBoard(testLocation("TERVANE_BOARD_SIM_PATH"), script)
     {
     }
 };

@@ -3,6 +3,7 @@
 #include "panelprocess.h"
 #include "pixelcount.h"
 #include "scriptedboard.h"
+#include "testlocation.h"
 #include "waitfor.h"
 #include "xsession.h"
 
@@ -36,7 +37,7 @@ constexpr int waitMs = 10000;
 class VanishingBoard {
 public:
     explicit VanishingBoard(int unreadableMs)
-        : m_board(QString::fromLocal8Bit(TERVANE_BOARD_SIM_PATH),
+        : m_board(testLocation("TERVANE_BOARD_SIM_PATH"),
             { u"--quiet"_s, u"--link"_s, link(), u"--input-interval"_s, u"0"_s,
                 u"--unreadable-for"_s, QString::number(unreadableMs) },
             QProcess::ForwardedErrorChannel)

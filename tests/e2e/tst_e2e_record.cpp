@@ -1,4 +1,5 @@
 #include "ptyboard.h"
+#include "testlocation.h"
 #include "waitfor.h"
 #include "xsession.h"
 
@@ -60,8 +61,8 @@ struct ReadBack {
 ReadBack readBack(const QString &path)
 {
     QProcess python;
-    python.start(QString::fromLocal8Bit(TERVANE_PYTHON),
-        { QString::fromLocal8Bit(TERVANE_READ_RECORD), path });
+    python.start(
+        QString::fromLocal8Bit(TERVANE_PYTHON), { testLocation("TERVANE_READ_RECORD"), path });
     ReadBack back;
     if (!python.waitForFinished(20000) || python.exitCode() != 0) {
         qWarning("read-record.py failed: %s", python.readAllStandardError().constData());
@@ -166,10 +167,10 @@ void tst_E2eRecord::startPanel(const QStringList &arguments, bool withoutFileOve
     if (withoutFileOverride) {
         m_panel->start(QString::fromLocal8Bit(TERVANE_SETPRIV_PATH),
             QStringList { u"--bounding-set=-dac_override,-dac_read_search"_s, u"--"_s,
-                QString::fromLocal8Bit(TERVANE_PANEL_PATH) }
+                testLocation("TERVANE_PANEL_PATH") }
                 + arguments);
     } else {
-        m_panel->start(QString::fromLocal8Bit(TERVANE_PANEL_PATH), arguments);
+        m_panel->start(testLocation("TERVANE_PANEL_PATH"), arguments);
     }
     QVERIFY(m_panel->waitForStarted());
     QVERIFY2(m_session->waitForShownWindow(m_panel->processId(), title, 20000),

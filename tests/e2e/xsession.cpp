@@ -1,6 +1,7 @@
 #include "xsession.h"
 
 #include "childprocess.h"
+#include "testlocation.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -392,7 +393,7 @@ bool XSession::startSessionBus()
     QProcess script;
     script.setProcessEnvironment(environment);
     script.setProcessChannelMode(QProcess::ForwardedChannels);
-    script.start(QString::fromLocal8Bit(TERVANE_SESSION_BUS_SCRIPT), { m_runtimeDir });
+    script.start(testLocation("TERVANE_SESSION_BUS_SCRIPT"), { m_runtimeDir });
     if (!script.waitForFinished(70000)) {
         script.kill();
         script.waitForFinished();

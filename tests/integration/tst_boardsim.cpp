@@ -1,4 +1,5 @@
 #include "boardprocess.h"
+#include "support/testlocation.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -23,7 +24,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The simulator under test.
-const QString simulatorProgram = QString::fromUtf8(TERVANE_BOARDSIM_EXE);
+const QString simulatorProgram = testLocation("TERVANE_BOARD_SIM_PATH");
 
 // The panel's end of the line: the device opened raw and non-blocking.
 class Device {

@@ -3,6 +3,7 @@
 #include "messageboxwatcher.h"
 #include "panelprocess.h"
 #include "ptyboard.h"
+#include "testlocation.h"
 #include "toolkit/exception.h"
 #include "toolkit/guarded.h"
 #include "toolkit/radiogroup.h"

@@ -5,7 +5,6 @@ tervane_add_test(tst_relaycommands LABEL integration SOURCES tst_relaycommands.c
                  LIBS app tervane_window_support)
 tervane_add_test(tst_startup LABEL integration SOURCES tst_startup.cpp
                  LIBS app tervane_test_support tervane_desktop_support)
-target_compile_definitions(tst_startup PRIVATE TERVANE_PANEL_PATH="$<TARGET_FILE:tervane-panel>")
 add_dependencies(tst_startup tervane-panel)
 tervane_add_test(tst_recordmenu LABEL integration SOURCES tst_recordmenu.cpp
                  LIBS app tervane_test_support)

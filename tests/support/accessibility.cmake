@@ -29,5 +29,4 @@ target_include_directories(tervane_accessibility_support PUBLIC ${CMAKE_CURRENT_
 target_link_libraries(tervane_accessibility_support PUBLIC tervane_test_support Qt6::Test
                       tervane_build_options)
 target_compile_definitions(tervane_accessibility_support PRIVATE
-  TERVANE_SYSTEM_PYTHON="${TERVANE_SYSTEM_PYTHON}"
-  TERVANE_ATSPI_PROBE="${CMAKE_CURRENT_SOURCE_DIR}/atspi-probe.py")
+  TERVANE_SYSTEM_PYTHON="${TERVANE_SYSTEM_PYTHON}")

@@ -1,5 +1,7 @@
 #include "accessibilitysession.h"
 
+#include "testlocation.h"
+
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -69,7 +71,7 @@ QString AccessibilitySession::runProbe(const QStringList &arguments, QString *er
     QProcess probe;
     probe.setProcessEnvironment(environment(QProcessEnvironment::systemEnvironment()));
     probe.start(QString::fromLocal8Bit(TERVANE_SYSTEM_PYTHON),
-        QStringList { QString::fromLocal8Bit(TERVANE_ATSPI_PROBE) } + arguments);
+        QStringList { testLocation("TERVANE_ATSPI_PROBE") } + arguments);
     const bool finished = probe.waitForFinished(probeTimeoutMs);
     if (!finished) {
         probe.kill();
@@ -148,7 +150,7 @@ bool AccessibilitySession::startWatching(qint64 pid)
     m_watcher->setProcessEnvironment(environment(QProcessEnvironment::systemEnvironment()));
     m_watcher->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_watcher->start(QString::fromLocal8Bit(TERVANE_SYSTEM_PYTHON),
-        { QString::fromLocal8Bit(TERVANE_ATSPI_PROBE), u"watch"_s, QString::number(pid) });
+        { testLocation("TERVANE_ATSPI_PROBE"), u"watch"_s, QString::number(pid) });
     QDeadlineTimer deadline(probeTimeoutMs);
     while (!deadline.hasExpired() && m_watcher->state() != QProcess::NotRunning) {
         if (m_watcher->canReadLine() || m_watcher->waitForReadyRead(100)) {

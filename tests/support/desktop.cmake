@@ -3,6 +3,4 @@ add_library(tervane_desktop_support STATIC desktopsession.h panelprocess.cpp pan
 set_target_properties(tervane_desktop_support PROPERTIES AUTOMOC ON)
 target_include_directories(tervane_desktop_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(tervane_desktop_support PUBLIC Qt6::Core tervane_build_options)
-target_compile_definitions(tervane_desktop_support PRIVATE
-  TERVANE_PANEL_PATH="$<TARGET_FILE:tervane-panel>")
 add_dependencies(tervane_desktop_support tervane-panel)

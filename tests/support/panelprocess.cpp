@@ -1,6 +1,7 @@
 #include "panelprocess.h"
 
 #include "desktopsession.h"
+#include "testlocation.h"
 
 #include <csignal>
 
@@ -46,7 +47,7 @@ bool PanelProcess::launch(const QProcessEnvironment &environment, const QStringL
         return false;
     }
     setProcessEnvironment(environment);
-    const QString panel = QString::fromLocal8Bit(TERVANE_PANEL_PATH);
+    const QString panel = testLocation("TERVANE_PANEL_PATH");
     if (m_wrapper.isEmpty())
         start(panel, arguments);
     else

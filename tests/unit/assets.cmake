@@ -1,5 +1,3 @@
 tervane_add_test(tst_glyphs LABEL unit SOURCES tst_glyphs.cpp LIBS app)
 tervane_add_test(tst_assetgen LABEL unit SOURCES tst_assetgen.cpp)
-target_compile_definitions(tst_assetgen PRIVATE
-  TERVANE_ASSETGEN_PATH="$<TARGET_FILE:tervane-assetgen>")
 add_dependencies(tst_assetgen tervane-assetgen)

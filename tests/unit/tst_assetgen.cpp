@@ -1,3 +1,5 @@
+#include "support/testlocation.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -36,7 +38,7 @@ struct Run {
 Run runTool(const QStringList &arguments)
 {
     QProcess tool;
-    tool.start(QString::fromUtf8(TERVANE_ASSETGEN_PATH), arguments);
+    tool.start(testLocation("TERVANE_ASSETGEN_PATH"), arguments);
     if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit)
         return Run();
     return Run { tool.exitCode(), QString::fromUtf8(tool.readAllStandardError()) };
@@ -58,7 +60,7 @@ Outcome runToolIn(const QProcessEnvironment &environment, const QStringList &arg
         QFile::remove(path);
     QProcess tool;
     tool.setProcessEnvironment(environment);
-    tool.start(QString::fromUtf8(TERVANE_ASSETGEN_PATH), arguments);
+    tool.start(testLocation("TERVANE_ASSETGEN_PATH"), arguments);
     Outcome outcome;
     if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit)
         return outcome;

@@ -1,7 +1,6 @@
 # The real panel on a compositor of its own for each test function.
 tervane_add_test(tst_wayland_panel LABEL wayland SOURCES tst_wayland_panel.cpp
                  LIBS tervane_wayland_support tervane_test_support)
-target_compile_definitions(tst_wayland_panel PRIVATE TERVANE_PANEL_PATH="$<TARGET_FILE:tervane-panel>")
 add_dependencies(tst_wayland_panel tervane-panel)
 # Each function runs a whole compositor of its own with the real program.
 tervane_session_tests(tst_wayland_panel)

@@ -1,5 +1,7 @@
 #include "westonsession.h"
 
+#include "testlocation.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -18,7 +20,7 @@ constexpr int leftButton = 272; // BTN_LEFT
 
 QString compositorScript()
 {
-    return QString::fromLocal8Bit(TERVANE_COMPOSITOR_SCRIPT);
+    return testLocation("TERVANE_COMPOSITOR_SCRIPT");
 }
 
 bool runScript(const QStringList &arguments)
@@ -43,7 +45,7 @@ WestonSession::WestonSession(int scale)
     runtimeDir.setAutoRemove(false);
     m_runtimeDir = runtimeDir.path();
     m_valid = runScript({ u"start"_s, m_runtimeDir, QString::number(scale),
-        QString::fromLocal8Bit(TERVANE_WESTON_CONTROL_MODULE) });
+        testLocation("TERVANE_WESTON_CONTROL_MODULE") });
 }
 
 WestonSession::WestonSession(const QString &runtimeDir, int scale)

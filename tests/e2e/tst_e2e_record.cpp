@@ -1,3 +1,4 @@
+#include "panelprocess.h"
 #include "ptyboard.h"
 #include "testlocation.h"
 #include "waitfor.h"
@@ -118,7 +119,7 @@ private:
 
     std::unique_ptr<XSession> m_session;
     std::unique_ptr<PtyBoard> m_board;
-    std::unique_ptr<QProcess> m_panel;
+    std::unique_ptr<PanelProcess> m_panel;
     QString m_busName;
     QTemporaryDir m_dir;
     QString m_mounted;
@@ -140,10 +141,6 @@ void tst_E2eRecord::init()
 
 void tst_E2eRecord::cleanup()
 {
-    if (m_panel && m_panel->state() != QProcess::NotRunning) {
-        m_panel->kill();
-        m_panel->waitForFinished();
-    }
     m_panel.reset();
     QDBusConnection::disconnectFromBus(m_busName);
     m_board.reset();
@@ -160,21 +157,17 @@ void tst_E2eRecord::cleanup()
 // forbids it (setpriv, as the reconnect test runs it).
 void tst_E2eRecord::startPanel(const QStringList &arguments, bool withoutFileOverride)
 {
-    m_panel = std::make_unique<QProcess>();
+    m_panel = std::make_unique<PanelProcess>(*m_session);
+    // The test reads what the panel writes on stderr.
+    m_panel->setProcessChannelMode(QProcess::SeparateChannels);
+    if (withoutFileOverride) {
+        m_panel->setWrapper(QString::fromLocal8Bit(TERVANE_SETPRIV_PATH),
+            { u"--bounding-set=-dac_override,-dac_read_search"_s, u"--"_s });
+    }
     QProcessEnvironment environment = m_session->panelEnvironment();
     environment.insert(u"TERVANE_COM1"_s, m_board->path());
-    m_panel->setProcessEnvironment(environment);
-    if (withoutFileOverride) {
-        m_panel->start(QString::fromLocal8Bit(TERVANE_SETPRIV_PATH),
-            QStringList { u"--bounding-set=-dac_override,-dac_read_search"_s, u"--"_s,
-                testLocation("TERVANE_PANEL_PATH") }
-                + arguments);
-    } else {
-        m_panel->start(testLocation("TERVANE_PANEL_PATH"), arguments);
-    }
-    QVERIFY(m_panel->waitForStarted());
-    QVERIFY2(m_session->waitForShownWindow(m_panel->processId(), title, 20000),
-        "the panel's window did not appear");
+    QVERIFY(m_panel->launch(environment, arguments));
+    QVERIFY2(m_panel->waitForWindow(), "the panel's window did not appear");
     waitForBus();
 }
 

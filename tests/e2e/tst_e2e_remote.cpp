@@ -102,8 +102,8 @@ void tst_E2eRemote::init()
     m_access = std::make_unique<AccessibilitySession>(m_session->environment());
     QVERIFY2(m_access->isValid(), qPrintable(m_access->errorString()));
 
-    m_board = std::make_unique<ScriptedBoard>(testLocation("TERVANE_BOARD_SIM_PATH"),
-        "# answers only\n", QStringList { u"--answer"_s });
+    m_board = std::make_unique<ScriptedBoard>(
+        testLocation("TERVANE_BOARD_SIM_PATH"), "# answers only\n", QStringList { u"--answer"_s });
     QVERIFY2(!m_board->device().isEmpty(), "the simulated board did not start");
     m_ser2net = std::make_unique<Ser2netServer>(m_board->device());
     QVERIFY2(m_ser2net->isValid(), qPrintable(m_ser2net->log()));

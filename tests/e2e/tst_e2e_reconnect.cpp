@@ -144,7 +144,7 @@ void tst_E2eReconnect::vanishedBoardIsConnectedAgainByItself_data()
 {
     QTest::addColumn<int>("unreadableMs");
     QTest::newRow("back at once") << 0;
-    QTest::newRow("back unreadable at first, then readable") << 1500;
+    QTest::newRow("back unreadable at first, then readable") << 3000;
 }
 
 void tst_E2eReconnect::vanishedBoardIsConnectedAgainByItself()
@@ -157,8 +157,10 @@ void tst_E2eReconnect::vanishedBoardIsConnectedAgainByItself()
 
     QVERIFY(board.comeBack());
     if (unreadableMs > 0) {
-        // The first opens fail, and quietly.
-        runEventLoopFor(unreadableMs / 2);
+        // The first opens fail, and quietly. Looked at a third of the way
+        // in: the two seconds left cover a loaded machine's delay between
+        // the board's return and this test reading of it.
+        runEventLoopFor(unreadableMs / 3);
         QVERIFY(statusShows(red));
         QVERIFY(!LockedBy(board.device(), m_panel->processId()));
     }

@@ -1,16 +1,14 @@
+#include "panelbus.h"
 #include "panelcontrols.h"
 #include "panelprocess.h"
 #include "ptyboard.h"
 #include "waitfor.h"
 #include "xsession.h"
 
-#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDBusPendingCall>
-#include <QDBusVariant>
 #include <QFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -22,10 +20,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString title = u"Tervane Control"_s;
-const QString service = u"org.tervane.Panel"_s;
-const QString path = u"/org/tervane/Panel"_s;
-const QString interface = u"org.tervane.Panel1"_s;
-const QString propertiesInterface = u"org.freedesktop.DBus.Properties"_s;
 const QString noticeError = u"org.tervane.Panel1.Error.Notice"_s;
 const QString failedError = u"org.tervane.Panel1.Error.Failed"_s;
 const QString invalidArgsError = u"org.freedesktop.DBus.Error.InvalidArgs"_s;
@@ -41,17 +35,6 @@ Bools bools(const char *pattern)
     for (const char *c = pattern; *c; ++c)
         states.append(*c == '1');
     return states;
-}
-
-// A value as it came over the bus, with arrays of booleans taken out of
-// their marshalled form.
-QVariant plain(const QVariant &value)
-{
-    if (value.userType() == qMetaTypeId<QDBusVariant>())
-        return plain(value.value<QDBusVariant>().variant());
-    if (value.userType() == qMetaTypeId<QDBusArgument>())
-        return QVariant::fromValue(qdbus_cast<Bools>(value.value<QDBusArgument>()));
-    return value;
 }
 
 // The panel's resident memory in KiB, from /proc.
@@ -91,11 +74,11 @@ public Q_SLOTS:
     void propertiesChanged(
         const QString &changedInterface, const QVariantMap &changed, const QStringList &)
     {
-        if (changedInterface != interface)
+        if (changedInterface != PanelBus::interface)
             return;
         QVariantMap values;
         for (auto it = changed.cbegin(); it != changed.cend(); ++it)
-            values.insert(it.key(), plain(it.value()));
+            values.insert(it.key(), plainBusValue(it.value()));
         changes.append(values);
         Q_EMIT recorded();
     }
@@ -124,8 +107,11 @@ private Q_SLOTS:
 
 private:
     void startPanel();
-    QDBusMessage call(const QString &method, const QVariantList &arguments = {}) const;
-    QVariant property(const QString &name) const;
+    QDBusMessage call(const QString &method, const QVariantList &arguments = {}) const
+    {
+        return m_bus->call(method, arguments);
+    }
+    QVariant property(const QString &name) const { return m_bus->property(name); }
     bool waitForChange(const QString &property, const QVariant &value) const;
     void connectToBoard();
     void verifyNoBoxOpened() const;
@@ -133,9 +119,9 @@ private:
     std::unique_ptr<XSession> m_session;
     std::unique_ptr<PtyBoard> m_board;
     std::unique_ptr<PanelProcess> m_panel;
+    std::unique_ptr<PanelBus> m_bus;
     std::unique_ptr<ChangeRecorder> m_recorder;
     std::unique_ptr<QSignalSpy> m_changeSpy;
-    QString m_busName;
     QString m_missingDevice;
     QTemporaryDir m_dir;
 };
@@ -149,15 +135,15 @@ void tst_E2eBus::init()
     QVERIFY(m_board->isValid());
     m_missingDevice = m_dir.filePath(u"absent-adapter"_s);
 
-    m_busName = u"test-%1"_s.arg(QString::fromLatin1(QTest::currentTestFunction()));
-    const QString address = m_session->environment().value(u"DBUS_SESSION_BUS_ADDRESS"_s);
-    QDBusConnection bus = QDBusConnection::connectToBus(address, m_busName);
-    QVERIFY2(bus.isConnected(), qPrintable(bus.lastError().message()));
+    m_bus = std::make_unique<PanelBus>(
+        *m_session, u"test-%1"_s.arg(QString::fromLatin1(QTest::currentTestFunction())));
+    QVERIFY2(m_bus->isConnected(), qPrintable(m_bus->errorMessage()));
     m_recorder = std::make_unique<ChangeRecorder>();
     m_changeSpy = std::make_unique<QSignalSpy>(m_recorder.get(), &ChangeRecorder::recorded);
     QVERIFY(m_changeSpy->isValid());
-    QVERIFY(bus.connect(QString(), path, propertiesInterface, u"PropertiesChanged"_s,
-        m_recorder.get(), SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
+    QVERIFY(m_bus->connection().connect(QString(), PanelBus::objectPath,
+        PanelBus::propertiesInterface, u"PropertiesChanged"_s, m_recorder.get(),
+        SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
 }
 
 void tst_E2eBus::cleanup()
@@ -167,7 +153,7 @@ void tst_E2eBus::cleanup()
     m_panel.reset();
     m_changeSpy.reset();
     m_recorder.reset();
-    QDBusConnection::disconnectFromBus(m_busName);
+    m_bus.reset();
     m_board.reset();
     m_session.reset();
 }
@@ -182,28 +168,9 @@ void tst_E2eBus::startPanel()
     environment.insert(u"TERVANE_COM2"_s, m_missingDevice);
     QVERIFY(m_panel->launch(environment));
     QVERIFY2(m_panel->waitForWindow(), "the panel's window did not appear");
-    QDBusConnectionInterface *names = QDBusConnection(m_busName).interface();
-    QVERIFY2(waitFor([&] { return names->isServiceRegistered(service).value(); }, waitMs, pollMs),
-        "the panel did not take its name on the bus");
-    QCOMPARE(names->servicePid(service).value(), uint(m_panel->processId()));
-}
-
-QDBusMessage tst_E2eBus::call(const QString &method, const QVariantList &arguments) const
-{
-    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
-    message.setArguments(arguments);
-    return QDBusConnection(m_busName).call(message, QDBus::Block, waitMs);
-}
-
-QVariant tst_E2eBus::property(const QString &name) const
-{
-    QDBusMessage message
-        = QDBusMessage::createMethodCall(service, path, propertiesInterface, u"Get"_s);
-    message.setArguments({ interface, name });
-    const QDBusMessage reply = QDBusConnection(m_busName).call(message, QDBus::Block, waitMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return QVariant();
-    return plain(reply.arguments().constFirst());
+    QVERIFY2(m_bus->waitForPanel(), "the panel did not take its name on the bus");
+    QCOMPARE(m_bus->connection().interface()->servicePid(PanelBus::service).value(),
+        uint(m_panel->processId()));
 }
 
 // Waits for a PropertiesChanged signal that gives the property this value.
@@ -429,19 +396,19 @@ void tst_E2eBus::secondPanelTakesANameWithItsProcessId()
     QVERIFY(second.launch(environment));
     QVERIFY2(second.waitForWindow(), "the second panel's window did not appear");
     const QString secondName = u"org.tervane.Panel-%1"_s.arg(second.processId());
-    QDBusConnectionInterface *names = QDBusConnection(m_busName).interface();
+    QDBusConnectionInterface *names = m_bus->connection().interface();
     QVERIFY2(
         waitFor([&] { return names->isServiceRegistered(secondName).value(); }, waitMs, pollMs),
         qPrintable(secondName + u" is not on the bus"_s));
     QCOMPARE(names->servicePid(secondName).value(), uint(second.processId()));
-    QCOMPARE(names->servicePid(service).value(), uint(m_panel->processId()));
+    QCOMPARE(names->servicePid(PanelBus::service).value(), uint(m_panel->processId()));
 
     // Each answers for its own window.
-    QDBusMessage select
-        = QDBusMessage::createMethodCall(secondName, path, interface, u"SelectPort"_s);
+    QDBusMessage select = QDBusMessage::createMethodCall(
+        secondName, PanelBus::objectPath, PanelBus::interface, u"SelectPort"_s);
     select.setArguments({ 3u });
-    QCOMPARE(QDBusConnection(m_busName).call(select, QDBus::Block, waitMs).type(),
-        QDBusMessage::ReplyMessage);
+    QCOMPARE(
+        m_bus->connection().call(select, QDBus::Block, waitMs).type(), QDBusMessage::ReplyMessage);
     QCOMPARE(property(u"Port"_s), QVariant(0u));
     QVERIFY(second.closeAndWait());
     QVERIFY(
@@ -463,7 +430,7 @@ void tst_E2eBus::withoutASessionBusThePanelRunsAsBefore()
     // panel must not use.
     QProcess tcpBus;
     QString address;
-    QString tcpBusName = m_busName + u"-tcp"_s;
+    QString tcpBusName = m_bus->connection().name() + u"-tcp"_s;
     if (overTcp) {
         QFile config(m_dir.filePath(u"tcp-bus.conf"_s));
         QVERIFY(config.open(QIODevice::WriteOnly));
@@ -493,8 +460,10 @@ void tst_E2eBus::withoutASessionBusThePanelRunsAsBefore()
         tcpBus.waitForFinished();
     });
     const auto onTcpBus = [&] {
-        return overTcp
-            && QDBusConnection(tcpBusName).interface()->isServiceRegistered(service).value();
+        if (!overTcp)
+            return false;
+        QDBusConnectionInterface *tcpNames = QDBusConnection(tcpBusName).interface();
+        return tcpNames->isServiceRegistered(PanelBus::service).value();
     };
     QTemporaryDir runtimeDir;
     QVERIFY(runtimeDir.isValid());
@@ -512,9 +481,10 @@ void tst_E2eBus::withoutASessionBusThePanelRunsAsBefore()
     QVERIFY2(m_panel->waitForWindow(), "the panel's window did not appear");
     // No bus was started for it (libdbus's autolaunch), and it is on none.
     QVERIFY(!QFile::exists(runtimeDir.filePath(u"bus"_s)));
-    QDBusConnectionInterface *names = QDBusConnection(m_busName).interface();
+    QDBusConnectionInterface *names = m_bus->connection().interface();
     QVERIFY(!waitFor(
-        [&] { return names->isServiceRegistered(service).value() || onTcpBus(); }, 1000, pollMs));
+        [&] { return names->isServiceRegistered(PanelBus::service).value() || onTcpBus(); }, 1000,
+        pollMs));
     QCOMPARE(m_session->visibleWindowsOf(m_panel->processId()).size(), 1);
     QVERIFY(m_panel->closeAndWait());
     QCOMPARE(m_panel->exitCode(), 0);
@@ -540,13 +510,13 @@ void tst_E2eBus::burstOfCallsIsAnsweredInOrderWithinBoundedMemory()
     QByteArray expected;
     QList<QDBusPendingCall> pending;
     pending.reserve(calls);
-    QDBusConnection bus(m_busName);
+    QDBusConnection bus = m_bus->connection();
     for (int i = 0; i < calls; ++i) {
         const uint relay = uint(i % 4) + 1;
         const bool on = (i / 4) % 2 == 0;
         expected.append(char((on ? '1' : '5') + relay - 1));
-        QDBusMessage message
-            = QDBusMessage::createMethodCall(service, path, interface, u"SwitchRelay"_s);
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            PanelBus::service, PanelBus::objectPath, PanelBus::interface, u"SwitchRelay"_s);
         message.setArguments({ relay, on });
         pending.append(bus.asyncCall(message, 60000));
         // The board reports a temperature while the calls come in; the

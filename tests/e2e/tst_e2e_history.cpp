@@ -1,9 +1,6 @@
-#include "accessibilitysession.h"
-#include "childprocess.h"
 #include "panelcontrols.h"
-#include "panelprocess.h"
 #include "pixelcount.h"
-#include "ptyboard.h"
+#include "readersession.h"
 #include "scriptedboard.h"
 #include "testlocation.h"
 #include "waitfor.h"
@@ -16,7 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString title = u"Tervane Control"_s;
 const QString historyTitle = u"History \u2014 Tervane Control"_s;
 
 constexpr QRgb red = qRgb(255, 0, 0);
@@ -58,35 +54,17 @@ private Q_SLOTS:
 private:
     // The panel's windows now other than its main window.
     QList<quint32> otherWindows() const;
-    QStringList labels() const;
     void saveShot(const QImage &image, const QString &name) const;
 
-    std::unique_ptr<XSession> m_session;
-    std::unique_ptr<AccessibilitySession> m_access;
+    std::unique_ptr<ReaderSession> m_reader;
     std::unique_ptr<BoardSim> m_board;
-    std::unique_ptr<PanelProcess> m_panel;
-    qint64 m_pid = 0;
-    quint32 m_window = 0;
 };
 
 QList<quint32> tst_E2eHistory::otherWindows() const
 {
-    QList<quint32> windows = m_session->visibleWindowsOf(m_pid);
-    windows.removeAll(m_window);
+    QList<quint32> windows = m_reader->session().visibleWindowsOf(m_reader->pid());
+    windows.removeAll(m_reader->window());
     return windows;
-}
-
-QStringList tst_E2eHistory::labels() const
-{
-    QString error;
-    QStringList names;
-    for (const AccessibilitySession::Object &object : m_access->tree(m_pid, &error)) {
-        if (object.role == u"label")
-            names.append(object.name);
-    }
-    if (!error.isEmpty())
-        qWarning("%s", qPrintable(error));
-    return names;
 }
 
 // Kept beside the test for a person to look at.
@@ -99,28 +77,21 @@ void tst_E2eHistory::saveShot(const QImage &image, const QString &name) const
 
 void tst_E2eHistory::init()
 {
-    m_session = std::make_unique<XSession>();
-    QVERIFY2(m_session->isValid(), "Xvfb did not start");
-    m_access = std::make_unique<AccessibilitySession>(m_session->environment());
-    QVERIFY2(m_access->isValid(), qPrintable(m_access->errorString()));
+    m_reader = std::make_unique<ReaderSession>();
+    QVERIFY2(m_reader->isValid(), qPrintable(m_reader->errorString()));
     m_board = std::make_unique<BoardSim>();
     QVERIFY2(!m_board->device().isEmpty(), "the simulated board did not start");
-    m_panel = std::make_unique<PanelProcess>(*m_session);
-    endWithTheTest(*m_panel);
-    QProcessEnvironment environment = m_access->environment(m_session->panelEnvironment());
+    QProcessEnvironment environment;
     environment.insert(u"TERVANE_COM1"_s, m_board->device());
-    QVERIFY(m_panel->launch(environment));
-    m_pid = m_panel->processId();
-    m_window = m_session->waitForWindow(title);
-    QVERIFY2(m_window != 0, "the panel's window did not appear");
-    m_session->click(m_window, com1Radio);
-    m_session->click(m_window, connectButton);
+    QVERIFY2(m_reader->start(environment), qPrintable(m_reader->errorString()));
+    m_reader->session().click(m_reader->window(), com1Radio);
+    m_reader->session().click(m_reader->window(), connectButton);
     QVERIFY2(waitFor([this] { return m_board->scriptDone(); }, waitMs, pollMs),
         "the board did not play its script");
     // The last report shown: relay 1 off again.
     QVERIFY2(waitFor(
                  [this] {
-                     const QImage image = m_session->screenshot(m_window);
+                     const QImage image = m_reader->session().screenshot(m_reader->window());
                      return countPixels(image, relayLabel(1), red) > 10
                          && image.pixel(ledArea(2).center()) == red;
                  },
@@ -130,16 +101,10 @@ void tst_E2eHistory::init()
 
 void tst_E2eHistory::cleanup()
 {
-    if (m_panel)
-        m_panel->end();
-    if (m_board && LockedBy(m_board->device(), m_pid))
-        QFile::remove(LockFilePathOf(m_board->device()));
-    m_panel.reset();
+    if (m_reader)
+        m_reader->end(m_board ? m_board->device() : QString());
     m_board.reset();
-    m_access.reset();
-    m_session.reset();
-    m_pid = 0;
-    m_window = 0;
+    m_reader.reset();
 }
 
 void tst_E2eHistory::menuOpensTheHistory_data()
@@ -154,29 +119,29 @@ void tst_E2eHistory::menuOpensTheHistory()
     QFETCH(QString, how);
     QVERIFY(otherWindows().isEmpty());
     if (how == u"button") {
-        m_session->moveMouse(m_window, emptySpot);
-        m_session->run(u"xdotool"_s, { u"click"_s, u"3"_s });
+        m_reader->session().moveMouse(m_reader->window(), emptySpot);
+        m_reader->session().run(u"xdotool"_s, { u"click"_s, u"3"_s });
     } else {
-        m_session->pressKey(m_window, u"Menu"_s);
+        m_reader->session().pressKey(m_reader->window(), u"Menu"_s);
     }
     QVERIFY2(
         waitFor([this] { return !otherWindows().isEmpty(); }, waitMs, pollMs), "no menu appeared");
     const quint32 menu = otherWindows().constFirst();
     QTest::qWait(200);
-    const QImage menuShot = m_session->screenshot(menu);
+    const QImage menuShot = m_reader->session().screenshot(menu);
     saveShot(menuShot, u"menu-"_s + how);
-    QVERIFY(m_session->visibleWindows(historyTitle).isEmpty());
+    QVERIFY(m_reader->session().visibleWindows(historyTitle).isEmpty());
     // The first item, "History…".
-    m_session->run(u"xdotool"_s, { u"key"_s, u"Down"_s, u"Return"_s });
-    const quint32 history = m_session->waitForWindow(historyTitle, waitMs);
+    m_reader->session().run(u"xdotool"_s, { u"key"_s, u"Down"_s, u"Return"_s });
+    const quint32 history = m_reader->session().waitForWindow(historyTitle, waitMs);
     QVERIFY2(history != 0, "the history window did not appear");
 
     // A minute in view: a second is about 12 pixels.
     for (int press = 0; press < 6; ++press)
-        m_session->pressKey(history, u"plus"_s);
+        m_reader->session().pressKey(history, u"plus"_s);
     QImage image;
     const auto drawn = [&] {
-        image = m_session->screenshot(history);
+        image = m_reader->session().screenshot(history);
         return countPixels(image, image.rect(), lime) > 10
             && countPixels(image, image.rect(), blue) > 10
             && countPixels(image, image.rect(), red) > 10;
@@ -186,12 +151,12 @@ void tst_E2eHistory::menuOpensTheHistory()
     QVERIFY2(shown, "the chart shows no relay on (lime), input on (red) or temperature (blue)");
 
     // The cursor near the present, seconds after the last report.
-    const QRect geometry = m_session->windowGeometry(history);
-    m_session->moveMouse(history, QPoint(geometry.width() - 40, 80));
+    const QRect geometry = m_reader->session().windowGeometry(history);
+    m_reader->session().moveMouse(history, QPoint(geometry.width() - 40, 80));
     QStringList names;
     const bool readOut = waitFor(
         [&] {
-            names = labels();
+            names = m_reader->labels();
             for (const QString &name : std::as_const(names)) {
                 if (name.contains(u"  Relay1 Off  Relay2 no value  Relay3 no value  Relay4 no "
                                   "value  Input1 no value  Input2 on  Input3 no value  Input4 "
@@ -201,7 +166,7 @@ void tst_E2eHistory::menuOpensTheHistory()
             return false;
         },
         waitMs, 200);
-    saveShot(m_session->screenshot(history), u"cursor-"_s + how);
+    saveShot(m_reader->session().screenshot(history), u"cursor-"_s + how);
     QVERIFY2(readOut, qPrintable(names.join(u" | "_s)));
 }
 

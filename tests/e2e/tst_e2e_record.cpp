@@ -1,15 +1,13 @@
+#include "panelbus.h"
 #include "panelprocess.h"
 #include "ptyboard.h"
 #include "testlocation.h"
 #include "waitfor.h"
 #include "xsession.h"
 
-#include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -27,9 +25,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString title = u"Tervane Control"_s;
-const QString service = u"org.tervane.Panel"_s;
-const QString objectPath = u"/org/tervane/Panel"_s;
-const QString interface = u"org.tervane.Panel1"_s;
 const QString failedError = u"org.tervane.Panel1.Error.Failed"_s;
 const QString invalidArgsError = u"org.freedesktop.DBus.Error.InvalidArgs"_s;
 const QByteArray header = "time,port,event,number,value\r\n";
@@ -80,15 +75,6 @@ ReadBack readBack(const QString &path)
     return back;
 }
 
-QVariant plain(const QVariant &value)
-{
-    if (value.userType() == qMetaTypeId<QDBusVariant>())
-        return plain(value.value<QDBusVariant>().variant());
-    if (value.userType() == qMetaTypeId<QDBusArgument>())
-        return QVariant::fromValue(qdbus_cast<QList<bool>>(value.value<QDBusArgument>()));
-    return value;
-}
-
 } // namespace
 
 class tst_E2eRecord : public QObject {
@@ -108,9 +94,11 @@ private Q_SLOTS:
 
 private:
     void startPanel(const QStringList &arguments = {}, bool withoutFileOverride = false);
-    void waitForBus();
-    QDBusMessage call(const QString &method, const QVariantList &arguments = {}) const;
-    QVariant property(const QString &name) const;
+    QDBusMessage call(const QString &method, const QVariantList &arguments = {}) const
+    {
+        return m_bus->call(method, arguments);
+    }
+    QVariant property(const QString &name) const { return m_bus->property(name); }
     bool waitForProperty(const QString &name, const QVariant &value) const;
     void connectToBoard();
     // Sends each report once the one before shows on the bus.
@@ -120,7 +108,7 @@ private:
     std::unique_ptr<XSession> m_session;
     std::unique_ptr<PtyBoard> m_board;
     std::unique_ptr<PanelProcess> m_panel;
-    QString m_busName;
+    std::unique_ptr<PanelBus> m_bus;
     QTemporaryDir m_dir;
     QString m_mounted;
 };
@@ -132,17 +120,16 @@ void tst_E2eRecord::init()
     QVERIFY2(m_session->isValid(), "Xvfb or the session bus did not start");
     m_board = std::make_unique<PtyBoard>();
     QVERIFY(m_board->isValid());
-    m_busName = u"record-%1"_s.arg(QString::fromLatin1(QTest::currentTestFunction()));
-    const QString address = m_session->environment().value(u"DBUS_SESSION_BUS_ADDRESS"_s);
-    QDBusConnection bus = QDBusConnection::connectToBus(address, m_busName);
-    QVERIFY2(bus.isConnected(), qPrintable(bus.lastError().message()));
+    m_bus = std::make_unique<PanelBus>(
+        *m_session, u"record-%1"_s.arg(QString::fromLatin1(QTest::currentTestFunction())));
+    QVERIFY2(m_bus->isConnected(), qPrintable(m_bus->errorMessage()));
     qDBusRegisterMetaType<QList<bool>>();
 }
 
 void tst_E2eRecord::cleanup()
 {
     m_panel.reset();
-    QDBusConnection::disconnectFromBus(m_busName);
+    m_bus.reset();
     m_board.reset();
     m_session.reset();
     if (!m_mounted.isEmpty()) {
@@ -168,32 +155,7 @@ void tst_E2eRecord::startPanel(const QStringList &arguments, bool withoutFileOve
     environment.insert(u"TERVANE_COM1"_s, m_board->path());
     QVERIFY(m_panel->launch(environment, arguments));
     QVERIFY2(m_panel->waitForWindow(), "the panel's window did not appear");
-    waitForBus();
-}
-
-void tst_E2eRecord::waitForBus()
-{
-    QDBusConnectionInterface *names = QDBusConnection(m_busName).interface();
-    QVERIFY2(waitFor([&] { return names->isServiceRegistered(service).value(); }, waitMs, pollMs),
-        "the panel did not take its name on the bus");
-}
-
-QDBusMessage tst_E2eRecord::call(const QString &method, const QVariantList &arguments) const
-{
-    QDBusMessage message = QDBusMessage::createMethodCall(service, objectPath, interface, method);
-    message.setArguments(arguments);
-    return QDBusConnection(m_busName).call(message, QDBus::Block, waitMs);
-}
-
-QVariant tst_E2eRecord::property(const QString &name) const
-{
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        service, objectPath, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
-    message.setArguments({ interface, name });
-    const QDBusMessage reply = QDBusConnection(m_busName).call(message, QDBus::Block, waitMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return QVariant();
-    return plain(reply.arguments().constFirst());
+    QVERIFY2(m_bus->waitForPanel(), "the panel did not take its name on the bus");
 }
 
 bool tst_E2eRecord::waitForProperty(const QString &name, const QVariant &value) const

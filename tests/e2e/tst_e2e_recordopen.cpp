@@ -1,6 +1,4 @@
-#include "accessibilitysession.h"
-#include "childprocess.h"
-#include "panelprocess.h"
+#include "readersession.h"
 #include "waitfor.h"
 #include "xsession.h"
 
@@ -13,7 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString title = u"Tervane Control"_s;
 const QString historyTitle = u"History \u2014 Tervane Control"_s;
 const QString openTitle = u"Open Record"_s;
 const QString boxTitle = u"Tervane-panel"_s;
@@ -47,29 +44,11 @@ private Q_SLOTS:
     void recordIsDrawn();
 
 private:
-    QStringList labels() const;
     void saveShot(const QImage &image, const QString &name) const;
 
     QTemporaryDir m_dir;
-    std::unique_ptr<XSession> m_session;
-    std::unique_ptr<AccessibilitySession> m_access;
-    std::unique_ptr<PanelProcess> m_panel;
-    qint64 m_pid = 0;
-    quint32 m_window = 0;
+    std::unique_ptr<ReaderSession> m_reader;
 };
-
-QStringList tst_E2eRecordOpen::labels() const
-{
-    QString error;
-    QStringList names;
-    for (const AccessibilitySession::Object &object : m_access->tree(m_pid, &error)) {
-        if (object.role == u"label")
-            names.append(object.name);
-    }
-    if (!error.isEmpty())
-        qWarning("%s", qPrintable(error));
-    return names;
-}
 
 // Kept beside the test for a person to look at.
 void tst_E2eRecordOpen::saveShot(const QImage &image, const QString &name) const
@@ -82,29 +61,16 @@ void tst_E2eRecordOpen::saveShot(const QImage &image, const QString &name) const
 void tst_E2eRecordOpen::init()
 {
     QVERIFY(m_dir.isValid());
-    m_session = std::make_unique<XSession>();
-    QVERIFY2(m_session->isValid(), "Xvfb did not start");
-    m_access = std::make_unique<AccessibilitySession>(m_session->environment());
-    QVERIFY2(m_access->isValid(), qPrintable(m_access->errorString()));
-    m_panel = std::make_unique<PanelProcess>(*m_session);
-    endWithTheTest(*m_panel);
-    QProcessEnvironment environment = m_access->environment(m_session->panelEnvironment());
+    m_reader = std::make_unique<ReaderSession>();
+    QVERIFY2(m_reader->isValid(), qPrintable(m_reader->errorString()));
+    QProcessEnvironment environment;
     environment.insert(u"TZ"_s, u"UTC"_s);
-    QVERIFY(m_panel->launch(environment));
-    m_pid = m_panel->processId();
-    m_window = m_session->waitForWindow(title);
-    QVERIFY2(m_window != 0, "the panel's window did not appear");
+    QVERIFY2(m_reader->start(environment), qPrintable(m_reader->errorString()));
 }
 
 void tst_E2eRecordOpen::cleanup()
 {
-    if (m_panel)
-        m_panel->end();
-    m_panel.reset();
-    m_access.reset();
-    m_session.reset();
-    m_pid = 0;
-    m_window = 0;
+    m_reader.reset();
 }
 
 void tst_E2eRecordOpen::recordIsDrawn_data()
@@ -132,50 +98,52 @@ void tst_E2eRecordOpen::recordIsDrawn()
     QCOMPARE(file.write(content), content.size());
     file.close();
 
-    m_session->pressKey(m_window, u"ctrl+h"_s);
-    const quint32 history = m_session->waitForWindow(historyTitle, waitMs);
+    m_reader->session().pressKey(m_reader->window(), u"ctrl+h"_s);
+    const quint32 history = m_reader->session().waitForWindow(historyTitle, waitMs);
     QVERIFY2(history != 0, "the history window did not appear");
-    m_session->pressKey(history, u"ctrl+o"_s);
-    const quint32 dialog = m_session->waitForWindow(openTitle, waitMs);
+    m_reader->session().pressKey(history, u"ctrl+o"_s);
+    const quint32 dialog = m_reader->session().waitForWindow(openTitle, waitMs);
     QVERIFY2(dialog != 0, "no file dialog");
     QTest::qWait(300);
-    m_session->focus(dialog);
-    m_session->run(u"xdotool"_s, { u"type"_s, u"--delay"_s, u"20"_s, path });
-    m_session->run(u"xdotool"_s, { u"key"_s, u"Return"_s });
+    m_reader->session().focus(dialog);
+    m_reader->session().run(u"xdotool"_s, { u"type"_s, u"--delay"_s, u"20"_s, path });
+    m_reader->session().run(u"xdotool"_s, { u"key"_s, u"Return"_s });
 
-    const quint32 record
-        = m_session->waitForWindow(u"board.csv \u2014 History \u2014 Tervane Control"_s, waitMs);
+    const quint32 record = m_reader->session().waitForWindow(
+        u"board.csv \u2014 History \u2014 Tervane Control"_s, waitMs);
     QVERIFY2(record != 0, "the record's window did not appear");
     QStringList names;
     if (!problems.isEmpty()) {
         const QString text = problems.arg(path);
         const bool told = waitFor(
             [&] {
-                names = labels();
+                names = m_reader->labels();
                 return names.contains(text);
             },
             waitMs, 200);
-        saveShot(m_session->screenshotOfScreen(), QString::fromLatin1(QTest::currentDataTag()));
+        saveShot(
+            m_reader->session().screenshotOfScreen(), QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY2(told, qPrintable(names.join(u" | "_s)));
         // Told once.
         QTest::qWait(500);
-        QCOMPARE(m_session->visibleWindows(boxTitle).size(), 1);
-        m_session->pressKey(m_session->visibleWindows(boxTitle).constFirst(), u"Return"_s);
-        QVERIFY(
-            waitFor([&] { return m_session->visibleWindows(boxTitle).isEmpty(); }, waitMs, pollMs));
+        QCOMPARE(m_reader->session().visibleWindows(boxTitle).size(), 1);
+        m_reader->session().pressKey(
+            m_reader->session().visibleWindows(boxTitle).constFirst(), u"Return"_s);
+        QVERIFY(waitFor([&] { return m_reader->session().visibleWindows(boxTitle).isEmpty(); },
+            waitMs, pollMs));
     } else {
         QTest::qWait(500);
-        QVERIFY(m_session->visibleWindows(boxTitle).isEmpty());
+        QVERIFY(m_reader->session().visibleWindows(boxTitle).isEmpty());
     }
 
     // Half an hour in view, ending at the record's newest line: 04:00 to
     // 04:30. The cursor at 04:15 or so.
-    m_session->pressKey(record, u"plus"_s);
-    const QRect geometry = m_session->windowGeometry(record);
-    m_session->moveMouse(record, QPoint(geometry.width() / 2, 80));
+    m_reader->session().pressKey(record, u"plus"_s);
+    const QRect geometry = m_reader->session().windowGeometry(record);
+    m_reader->session().moveMouse(record, QPoint(geometry.width() / 2, 80));
     const bool readOut = waitFor(
         [&] {
-            names = labels();
+            names = m_reader->labels();
             for (const QString &name : std::as_const(names)) {
                 if (name.contains(values))
                     return true;
@@ -183,7 +151,7 @@ void tst_E2eRecordOpen::recordIsDrawn()
             return false;
         },
         waitMs, 200);
-    saveShot(m_session->screenshot(record),
+    saveShot(m_reader->session().screenshot(record),
         u"window-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     QVERIFY2(readOut, qPrintable(names.join(u" | "_s)));
 }

@@ -1,9 +1,9 @@
-#include "accessibilitysession.h"
 #include "networkline.h"
 #include "panelcontrols.h"
 #include "panelprocess.h"
 #include "paneltree.h"
 #include "ptyboard.h"
+#include "readersession.h"
 #include "scriptedboard.h"
 #include "testlocation.h"
 #include "waitfor.h"
@@ -22,7 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString title = u"Tervane Control"_s;
 const QString noticeTitle = u"tervane-panel"_s;
 
 constexpr int pollMs = 30;
@@ -46,16 +45,12 @@ private Q_SLOTS:
     void socatStartedAgainIsTheDeviceBack();
 
 private:
-    // The names of the panel's labels now: the status line, the relay
-    // labels, and the text of any message box.
-    QStringList labels() const;
     // The message boxes the panel shows now.
-    int boxesShown() const { return int(m_session->visibleWindows(noticeTitle).size()); }
+    int boxesShown() const { return int(m_reader->session().visibleWindows(noticeTitle).size()); }
     // Presses a button and waits for the screen reader to hear the name.
     bool pressAndHear(QPoint button, const QString &name);
 
-    std::unique_ptr<XSession> m_session;
-    std::unique_ptr<AccessibilitySession> m_access;
+    std::unique_ptr<ReaderSession> m_reader;
     // tervane-board-sim answering relay commands with their reports, as the
     // board does, and recording every byte that arrives. Its empty script is
     // done at the first opening of its device.
@@ -63,33 +58,16 @@ private:
     std::unique_ptr<Ser2netServer> m_ser2net;
     std::unique_ptr<QTemporaryDir> m_linkDir;
     std::unique_ptr<SocatLink> m_socat;
-    std::unique_ptr<PanelProcess> m_panel;
     QString m_target;
-    qint64 m_pid = 0;
-    quint32 m_window = 0;
 };
-
-QStringList tst_E2eRemote::labels() const
-{
-    QString error;
-    const QList<AccessibilitySession::Object> tree = m_access->tree(m_pid, &error);
-    if (!error.isEmpty())
-        qWarning("%s", qPrintable(error));
-    QStringList names;
-    for (const AccessibilitySession::Object &object : tree) {
-        if (object.role == u"label")
-            names.append(object.name);
-    }
-    return names;
-}
 
 bool tst_E2eRemote::pressAndHear(QPoint button, const QString &name)
 {
-    if (!m_access->startWatching(m_pid))
+    if (!m_reader->access().startWatching(m_reader->pid()))
         return false;
-    m_session->click(m_window, button);
-    const bool heard = m_access->waitForEvent({ u"name"_s, name, false }, waitMs);
-    m_access->stopWatching();
+    m_reader->session().click(m_reader->window(), button);
+    const bool heard = m_reader->access().waitForEvent({ u"name"_s, name, false }, waitMs);
+    m_reader->access().stopWatching();
     return heard;
 }
 
@@ -97,10 +75,8 @@ bool tst_E2eRemote::pressAndHear(QPoint button, const QString &name)
 // socat's link in a private folder, the panel on Com1 through the link.
 void tst_E2eRemote::init()
 {
-    m_session = std::make_unique<XSession>();
-    QVERIFY2(m_session->isValid(), "Xvfb did not start");
-    m_access = std::make_unique<AccessibilitySession>(m_session->environment());
-    QVERIFY2(m_access->isValid(), qPrintable(m_access->errorString()));
+    m_reader = std::make_unique<ReaderSession>();
+    QVERIFY2(m_reader->isValid(), qPrintable(m_reader->errorString()));
 
     m_board = std::make_unique<ScriptedBoard>(
         testLocation("TERVANE_BOARD_SIM_PATH"), "# answers only\n", QStringList { u"--answer"_s });
@@ -116,18 +92,13 @@ void tst_E2eRemote::init()
     QVERIFY2(waitFor([this] { return m_board->scriptDone(); }, waitMs, pollMs),
         "ser2net did not open the board's line");
 
-    m_panel = std::make_unique<PanelProcess>(*m_session);
-    endWithTheTest(*m_panel);
-    QProcessEnvironment environment = m_access->environment(m_session->panelEnvironment());
+    QProcessEnvironment environment;
     environment.insert(u"TERVANE_COM1"_s, m_socat->link());
-    QVERIFY(m_panel->launch(environment));
-    m_pid = m_panel->processId();
-    m_window = m_session->waitForWindow(title);
-    QVERIFY2(m_window != 0, "the panel's window did not appear");
+    QVERIFY2(m_reader->start(environment), qPrintable(m_reader->errorString()));
 
-    m_session->click(m_window, com1Radio);
+    m_reader->session().click(m_reader->window(), com1Radio);
     QVERIFY2(pressAndHear(connectButton, u"Connected: Com1"_s), "no \"Connected: Com1\"");
-    QVERIFY(LockedBy(m_target, m_pid));
+    QVERIFY(LockedBy(m_target, m_reader->pid()));
     QCOMPARE(boxesShown(), 0);
     QCOMPARE(m_board->received(), QByteArray());
 }
@@ -136,21 +107,14 @@ void tst_E2eRemote::cleanup()
 {
     if (QTest::currentTestFailed() && m_ser2net)
         qWarning("ser2net's output:\n%s", qPrintable(m_ser2net->log()));
-    if (m_panel)
-        m_panel->end();
-    // A killed panel leaves its lock file.
-    if (!m_target.isEmpty() && LockedBy(m_target, m_pid))
-        QFile::remove(LockFilePathOf(m_target));
-    m_panel.reset();
+    if (m_reader)
+        m_reader->end(m_target);
     m_socat.reset();
     m_linkDir.reset();
     m_ser2net.reset();
     m_board.reset();
-    m_access.reset();
-    m_session.reset();
+    m_reader.reset();
     m_target.clear();
-    m_pid = 0;
-    m_window = 0;
 }
 
 void tst_E2eRemote::relayButtonsReachTheBoardAndItsReportsShow_data()
@@ -169,96 +133,96 @@ void tst_E2eRemote::relayButtonsReachTheBoardAndItsReportsShow()
     const QByteArray on(1, char('0' + relay));
     const QByteArray off(1, char('0' + relay + 4));
 
-    QVERIFY(m_access->startWatching(m_pid));
-    m_session->click(m_window, relayOnButton(relay));
+    QVERIFY(m_reader->access().startWatching(m_reader->pid()));
+    m_reader->session().click(m_reader->window(), relayOnButton(relay));
     waitFor([this] { return !m_board->received().isEmpty(); }, waitMs, pollMs);
     QCOMPARE(m_board->received(), on);
-    QVERIFY2(m_access->waitForEvent({ u"name"_s, name + u" On"_s, false }, waitMs),
+    QVERIFY2(m_reader->access().waitForEvent({ u"name"_s, name + u" On"_s, false }, waitMs),
         "the relay's report did not show");
-    m_access->stopWatching();
+    m_reader->access().stopWatching();
 
-    QVERIFY(m_access->startWatching(m_pid));
-    m_session->click(m_window, relayOffButton(relay));
+    QVERIFY(m_reader->access().startWatching(m_reader->pid()));
+    m_reader->session().click(m_reader->window(), relayOffButton(relay));
     waitFor([this] { return m_board->received().size() > 1; }, waitMs, pollMs);
     QCOMPARE(m_board->received(), on + off);
-    QVERIFY2(m_access->waitForEvent({ u"name"_s, name + u" Off"_s, false }, waitMs),
+    QVERIFY2(m_reader->access().waitForEvent({ u"name"_s, name + u" Off"_s, false }, waitMs),
         "the relay's report did not show");
-    m_access->stopWatching();
+    m_reader->access().stopWatching();
 
     QCOMPARE(boxesShown(), 0);
-    QVERIFY(labels().contains(u"Connected: Com1"_s));
+    QVERIFY(m_reader->labels().contains(u"Connected: Com1"_s));
 }
 
 void tst_E2eRemote::socatEndedIsADeviceGone()
 {
-    QVERIFY(m_access->startWatching(m_pid));
+    QVERIFY(m_reader->access().startWatching(m_reader->pid()));
     m_socat->stop();
     QVERIFY(!QFileInfo::exists(m_socat->link()));
-    QVERIFY2(m_access->waitForEvent({ u"name"_s, u"Disconnected"_s, false }, waitMs),
+    QVERIFY2(m_reader->access().waitForEvent({ u"name"_s, u"Disconnected"_s, false }, waitMs),
         "no \"Disconnected\"");
-    m_access->stopWatching();
+    m_reader->access().stopWatching();
 
     // One box says what went, naming the link and the terminal it led to;
     // the panel let go of the device.
     QVERIFY2(waitFor([this] { return boxesShown() > 0; }, waitMs, pollMs), "no box");
     const QString gone = u"Com1 (%1, which is %2) is gone: "_s.arg(m_socat->link(), m_target);
-    QStringList now = labels();
+    QStringList now = m_reader->labels();
     const QStringList reports = now.filter(gone);
     QVERIFY2(
         reports.size() == 1 && reports.constFirst().startsWith(gone), qPrintable(now.join(u'\n')));
     QVERIFY(now.contains(u"Disconnected"_s));
     QCOMPARE(boxesShown(), 1);
-    QVERIFY(!LockedBy(m_target, m_pid));
+    QVERIFY(!LockedBy(m_target, m_reader->pid()));
 
-    const QList<quint32> boxes = m_session->visibleWindows(noticeTitle);
+    const QList<quint32> boxes = m_reader->session().visibleWindows(noticeTitle);
     QCOMPARE(boxes.size(), 1);
-    m_session->pressKey(boxes.constFirst(), u"Return"_s);
+    m_reader->session().pressKey(boxes.constFirst(), u"Return"_s);
     QVERIFY2(waitFor([this] { return boxesShown() == 0; }, waitMs, pollMs),
         "Return did not close the box");
-    now = labels();
+    now = m_reader->labels();
     QVERIFY(now.filter(gone).isEmpty());
     QVERIFY(now.contains(u"Disconnected"_s));
     QCOMPARE(boxesShown(), 0);
-    QCOMPARE(m_panel->state(), QProcess::Running);
+    QCOMPARE(m_reader->process().state(), QProcess::Running);
 }
 
 void tst_E2eRemote::socatStartedAgainIsTheDeviceBack()
 {
     // The link goes with socat and the panel reports the device gone once.
-    QVERIFY(m_access->startWatching(m_pid));
+    QVERIFY(m_reader->access().startWatching(m_reader->pid()));
     m_socat->stop();
-    QVERIFY2(m_access->waitForEvent({ u"name"_s, u"Disconnected"_s, false }, waitMs),
+    QVERIFY2(m_reader->access().waitForEvent({ u"name"_s, u"Disconnected"_s, false }, waitMs),
         "no \"Disconnected\"");
-    m_access->stopWatching();
+    m_reader->access().stopWatching();
     QVERIFY2(waitFor([this] { return boxesShown() > 0; }, waitMs, pollMs), "no box");
-    const QList<quint32> boxes = m_session->visibleWindows(noticeTitle);
+    const QList<quint32> boxes = m_reader->session().visibleWindows(noticeTitle);
     QCOMPARE(boxes.size(), 1);
-    m_session->pressKey(boxes.constFirst(), u"Return"_s);
+    m_reader->session().pressKey(boxes.constFirst(), u"Return"_s);
     QVERIFY2(waitFor([this] { return boxesShown() == 0; }, waitMs, pollMs),
         "Return did not close the box");
 
     // socat again: the same link, now to another terminal. The panel opens
     // it by itself, with no press and no box.
-    QVERIFY(m_access->startWatching(m_pid));
+    QVERIFY(m_reader->access().startWatching(m_reader->pid()));
     QVERIFY2(m_socat->start(), "socat did not make its link and connect again");
     const QString target = m_socat->target();
-    QVERIFY2(m_access->waitForEvent({ u"name"_s, u"Connected: Com1"_s, false }, waitMs),
+    QVERIFY2(m_reader->access().waitForEvent({ u"name"_s, u"Connected: Com1"_s, false }, waitMs),
         "the panel did not connect again by itself");
-    m_access->stopWatching();
+    m_reader->access().stopWatching();
     m_target = target;
-    QVERIFY(LockedBy(target, m_pid));
+    QVERIFY(LockedBy(target, m_reader->pid()));
     QCOMPARE(boxesShown(), 0);
 
     // The board is reached again, and its report shows.
-    QVERIFY(m_access->startWatching(m_pid));
-    m_session->click(m_window, relayOnButton(3));
+    QVERIFY(m_reader->access().startWatching(m_reader->pid()));
+    m_reader->session().click(m_reader->window(), relayOnButton(3));
     waitFor([this] { return !m_board->received().isEmpty(); }, waitMs, pollMs);
     QCOMPARE(m_board->received(), QByteArray("3"));
-    QVERIFY2(m_access->waitForEvent({ u"name"_s, u"Relay3 On"_s, false }, waitMs),
+    QVERIFY2(m_reader->access().waitForEvent({ u"name"_s, u"Relay3 On"_s, false }, waitMs),
         "the relay's report did not show");
-    m_access->stopWatching();
+    m_reader->access().stopWatching();
     QCOMPARE(boxesShown(), 0);
-    QVERIFY(labels().contains(u"Connected: Com1"_s));
+    QVERIFY(m_reader->labels().contains(u"Connected: Com1"_s));
 }
 
 QTEST_GUILESS_MAIN(tst_E2eRemote)

@@ -54,6 +54,20 @@ void place(LaneChart &chart)
     chart.setSpanMs(60 * Second);
 }
 
+// The minute of fill() on a chart placed by place().
+struct PlacedMinute {
+    PlacedMinute()
+    {
+        fill(history);
+        chart.setSource(&source);
+        place(chart);
+    }
+
+    History history;
+    HistorySource source { history };
+    LaneChart chart;
+};
+
 struct DeviceColumns {
     int left;
     int count;
@@ -111,12 +125,8 @@ void tst_LaneChart::paintsColumns_data()
 void tst_LaneChart::paintsColumns()
 {
     QFETCH(qreal, ratio);
-    History history;
-    fill(history);
-    HistorySource source(history);
-    LaneChart chart;
-    chart.setSource(&source);
-    place(chart);
+    PlacedMinute minute;
+    LaneChart &chart = minute.chart;
     const QImage image = chart.render(ratio);
     const DeviceColumns columns = columnsAt(chart, ratio);
     const int rowHeight = int(std::lround(chart.laneRect(Relay1).height() * ratio));
@@ -163,12 +173,8 @@ void tst_LaneChart::paintsColumns()
 
 void tst_LaneChart::readsOutAtTheCursor()
 {
-    History history;
-    fill(history);
-    HistorySource source(history);
-    LaneChart chart;
-    chart.setSource(&source);
-    place(chart);
+    PlacedMinute minute;
+    LaneChart &chart = minute.chart;
     chart.render(1);
     // 25 s: 30 s after the view's start, half way across the plot.
     chart.setCursorX(chart.plotRect().left() + 300);
@@ -190,12 +196,8 @@ void tst_LaneChart::readsOutAtTheCursor()
 
 void tst_LaneChart::describesTheView()
 {
-    History history;
-    fill(history);
-    HistorySource source(history);
-    LaneChart chart;
-    chart.setSource(&source);
-    place(chart);
+    PlacedMinute minute;
+    LaneChart &chart = minute.chart;
     chart.grab();
     QCOMPARE(chart.accessibleName(), u"Board history chart"_s);
     const QString from
@@ -209,12 +211,8 @@ void tst_LaneChart::describesTheView()
 
 void tst_LaneChart::keyboardCursor()
 {
-    History history;
-    fill(history);
-    HistorySource source(history);
-    LaneChart chart;
-    chart.setSource(&source);
-    place(chart);
+    PlacedMinute minute;
+    LaneChart &chart = minute.chart;
     chart.grab();
     QCOMPARE(chart.readout(), QString());
     // The cursor appears in the middle and moves a pixel: 25.1 s.

@@ -68,8 +68,8 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void newFileHasHeaderAndLines();
+    void existingRecordIsAppendedTo_data();
     void existingRecordIsAppendedTo();
-    void recordCutOffMidLineGetsLineEndFirst();
     void otherFileIsRefused();
     void openFailures_data();
     void openFailures();
@@ -113,22 +113,31 @@ void tst_RecordWriter::newFileHasHeaderAndLines()
               "2026-12-18T04:10:05.124+00:00,Com1,temperature,,21\r\n");
 }
 
-void tst_RecordWriter::existingRecordIsAppendedTo()
+void tst_RecordWriter::existingRecordIsAppendedTo_data()
 {
-    const QString path = m_dir.filePath(u"existing.csv"_s);
-    const QByteArray before = header + "2026-12-18T04:00:00.000+00:00,Com2,connected,,\r\n";
-    writeFile(path, before);
-    RecordWriter::open(path)->write(temperature(7));
-    QCOMPARE(contentOf(path), before + "2026-12-18T04:10:05.123+00:00,Com1,temperature,,7\r\n");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("added");
+
+    QTest::newRow("whole lines: the new line follows")
+        << u"existing.csv"_s << header + "2026-12-18T04:00:00.000+00:00,Com2,connected,,\r\n"
+        << QByteArray("2026-12-18T04:10:05.123+00:00,Com1,temperature,,7\r\n");
+    // A record whose writer died mid-line: the cut line is ended first, so
+    // the new line stands on a line of its own.
+    QTest::newRow("cut off mid-line: a line end first")
+        << u"cut.csv"_s << header + "2026-12-18T04:00:00.000+00:00,Com1,tempera"
+        << QByteArray("\r\n2026-12-18T04:10:05.123+00:00,Com1,temperature,,7\r\n");
 }
 
-void tst_RecordWriter::recordCutOffMidLineGetsLineEndFirst()
+void tst_RecordWriter::existingRecordIsAppendedTo()
 {
-    const QString path = m_dir.filePath(u"cut.csv"_s);
-    const QByteArray before = header + "2026-12-18T04:00:00.000+00:00,Com1,tempera";
+    QFETCH(QString, name);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, added);
+    const QString path = m_dir.filePath(name);
     writeFile(path, before);
     RecordWriter::open(path)->write(temperature(7));
-    QCOMPARE(contentOf(path), before + "\r\n2026-12-18T04:10:05.123+00:00,Com1,temperature,,7\r\n");
+    QCOMPARE(contentOf(path), before + added);
 }
 
 void tst_RecordWriter::otherFileIsRefused()

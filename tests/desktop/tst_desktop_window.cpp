@@ -15,6 +15,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString title = u"Tervane Control"_s;
+// The application title, which captions the notices and error reports.
+const QString applicationTitle = u"tervane-panel"_s;
 
 // "Disconnected" in red at the start; the port's name in lime once
 // connected, which is wider.
@@ -26,8 +28,9 @@ constexpr QRect connectedStatusText = statusText(120);
 // The real panel's window on the desktop that TERVANE_DESKTOP names: "x11",
 // an X session under Xvfb without a window manager, or "wayland", a native
 // Wayland client of a headless Weston (at scale 1). Its size and place, what
-// it shows, its Exit button and the desktop's close request; a fresh session
-// for each test function. Where the desktops differ, a table column says how.
+// it shows, its Exit button and the desktop's close request, also while a
+// notice is open; a fresh session for each test function. Where the desktops
+// differ, a table column says how.
 class tst_DesktopWindow : public QObject {
     Q_OBJECT
 
@@ -37,6 +40,7 @@ private Q_SLOTS:
     void cleanup();
     void windowShowsItsClientAreaAndExitEndsWithZero_data();
     void windowShowsItsClientAreaAndExitEndsWithZero();
+    void closeRequestWhileConnectedEndsWithZeroAndFreesThePort_data();
     void closeRequestWhileConnectedEndsWithZeroAndFreesThePort();
     void qtOptionsOnTheCommandLineChangeNothing_data();
     void qtOptionsOnTheCommandLineChangeNothing();
@@ -139,8 +143,16 @@ void tst_DesktopWindow::windowShowsItsClientAreaAndExitEndsWithZero()
     QCOMPARE(m_board->received(0, 50), QByteArray());
 }
 
+void tst_DesktopWindow::closeRequestWhileConnectedEndsWithZeroAndFreesThePort_data()
+{
+    QTest::addColumn<bool>("noticeOpen");
+    QTest::newRow("nothing else open") << false;
+    QTest::newRow("a notice open") << true;
+}
+
 void tst_DesktopWindow::closeRequestWhileConnectedEndsWithZeroAndFreesThePort()
 {
+    QFETCH(bool, noticeOpen);
     startPanel();
     m_session->clickAt(pid(), title, com1Radio);
     m_session->clickAt(pid(), title, connectButton);
@@ -151,6 +163,29 @@ void tst_DesktopWindow::closeRequestWhileConnectedEndsWithZeroAndFreesThePort()
         countPixels(m_session->clientAreaShot(pid(), title), connectedStatusText, qRgb(0, 255, 0))
             > 10,
         15000);
+    if (noticeOpen) {
+        // Connect again: "Port Already Open", in a box captioned with the
+        // application title.
+        m_session->clickAt(pid(), title, connectButton);
+        QVERIFY2(
+            m_session->waitForShownWindow(pid(), applicationTitle, 20000), "no notice appeared");
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        if (m_desktop == u"wayland") {
+            // From Qt 6.8 on, Qt's Wayland client hands the compositor's
+            // close request to a window that a box blocks to Qt's own event
+            // handling, which drops it before the panel can see it: the
+            // panel goes on, the notice stays, and once it is answered (the
+            // keyboard focus is in the box the compositor mapped last) a
+            // close request ends it.
+            QVERIFY(m_session->requestClose(pid(), title));
+            QVERIFY(!m_panel->waitForFinished(2000));
+            QVERIFY(m_session->waitForShownWindow(pid(), applicationTitle, 20000));
+            m_session->typeReturn(pid(), applicationTitle);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !m_session->waitForShownWindow(pid(), applicationTitle, 200), 10000);
+        }
+#endif
+    }
 
     QVERIFY(m_session->requestClose(pid(), title));
     QVERIFY2(m_panel->waitForFinished(15000), "the panel did not end on the close request");

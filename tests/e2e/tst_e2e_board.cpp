@@ -79,9 +79,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void connectWithoutAPortShowsTheNotice();
-    void relayButtonsSendTheirCommandsInPressOrder();
     void reportsTurnLabelsLedsAndTemperature();
-    void hintAppearsAfterRestingOnAButton();
 
 private:
     void startPanel(const QStringList &devices);
@@ -175,48 +173,6 @@ void tst_E2eBoard::connectWithoutAPortShowsTheNotice()
     QCOMPARE(m_panel->state(), QProcess::Running);
 }
 
-void tst_E2eBoard::relayButtonsSendTheirCommandsInPressOrder()
-{
-    ScriptedBoard board(boardSimPath(), "# nothing to send\n");
-    QVERIFY(!board.device().isEmpty());
-    startPanel({ board.device() });
-    if (QTest::currentTestFailed())
-        return;
-
-    m_session->click(m_window, com1Radio);
-    m_session->click(m_window, connectButton);
-    QVERIFY2(waitFor([this] { return statusShows(lime); }, waitMs, pollMs),
-        "the status did not turn lime");
-    QVERIFY(LockedBy(board.device(), m_pid));
-    QCOMPARE(board.received(), QByteArray());
-
-    for (int relay = 1; relay <= 4; ++relay) {
-        m_session->click(m_window, relayOnButton(relay));
-        m_session->click(m_window, relayOffButton(relay));
-    }
-    const QByteArray expected = QByteArray::fromHex("3135323633373438");
-    waitFor([&] { return board.received().size() >= expected.size(); }, waitMs, pollMs);
-    QCOMPARE(board.received(), expected);
-
-    m_session->click(m_window, disconnectButton);
-    QVERIFY2(waitFor([this] { return statusShows(red); }, waitMs, pollMs),
-        "the status did not turn red");
-    QVERIFY(!LockedBy(board.device(), m_pid));
-
-    m_session->click(m_window, com1Radio);
-    m_session->click(m_window, connectButton);
-    QVERIFY2(waitFor([this] { return statusShows(lime); }, waitMs, pollMs), "no reconnect");
-    QVERIFY(LockedBy(board.device(), m_pid));
-
-    // Exit with the port open: the port closes with the window.
-    m_session->click(m_window, exitButton);
-    QVERIFY(m_panel->waitForFinished(waitMs));
-    QCOMPARE(m_panel->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_panel->exitCode(), 0);
-    QVERIFY(!LockedBy(board.device(), m_pid));
-    QCOMPARE(board.received(), expected);
-}
-
 void tst_E2eBoard::reportsTurnLabelsLedsAndTemperature()
 {
     // The panel reads at most two bytes per poll and treats them as one
@@ -306,47 +262,6 @@ void tst_E2eBoard::reportsTurnLabelsLedsAndTemperature()
         qPrintable(u"one more digit added %1 pixels"_s.arg(digitWidth)));
     QVERIFY2(width25 - plainWidth >= 2 * digitWidth,
         qPrintable(u"\" 25\" added %1 pixels"_s.arg(width25 - plainWidth)));
-}
-
-void tst_E2eBoard::hintAppearsAfterRestingOnAButton()
-{
-    ScriptedBoard board(boardSimPath(), "# nothing to send\n");
-    startPanel({ board.device() });
-    if (QTest::currentTestFailed())
-        return;
-    const qint64 pid = m_panel->processId();
-    QCOMPARE(m_session->visibleWindowsOf(pid), QList<quint32> { m_window });
-
-    m_session->focus(m_window);
-    m_session->moveMouse(m_window, connectButton);
-    QList<quint32> others;
-    waitFor(
-        [&] {
-            others = m_session->visibleWindowsOf(pid);
-            others.removeAll(m_window);
-            return !others.isEmpty();
-        },
-        waitMs, pollMs);
-    QCOMPARE(others.size(), 1);
-    const quint32 hint = others.constFirst();
-    QVERIFY(m_session->windowProperty(hint, u"_NET_WM_WINDOW_TYPE"_s)
-                .startsWith(u"_NET_WM_WINDOW_TYPE_TOOLTIP"_s));
-    // Near the pointer: below the Connect button, a line of text high.
-    const QRect window = m_session->windowGeometry(m_window);
-    const QRect hintPlace = m_session->windowGeometry(hint);
-    const QPoint pointer = window.topLeft() + connectButton;
-    QVERIFY2(qAbs(hintPlace.left() - pointer.x()) < 40 && hintPlace.top() > pointer.y()
-            && hintPlace.top() - pointer.y() < 40,
-        "the hint is not at the pointer");
-    QVERIFY(hintPlace.height() > 10 && hintPlace.height() < 40);
-    QVERIFY(hintPlace.width() > 20);
-
-    // Away from every button the hint goes.
-    m_session->moveMouse(m_window, QPoint(20, 240));
-    QVERIFY2(
-        waitFor([&] { return m_session->visibleWindowsOf(pid) == QList<quint32> { m_window }; },
-            waitMs, pollMs),
-        "the hint stayed");
 }
 
 // With --show-message TEXT the program shows a plain message box with that

@@ -242,6 +242,13 @@ void XSession::typeTab(qint64 pid, const QString &title) const
         pressKey(windows.constLast(), u"Tab"_s);
 }
 
+void XSession::typeReturn(qint64 pid, const QString &title) const
+{
+    const QList<quint32> windows = shownWindowsOf(pid, title);
+    if (!windows.isEmpty())
+        pressKey(windows.constLast(), u"Return"_s);
+}
+
 QRect XSession::shownWindowGeometry(qint64 pid, const QString &title) const
 {
     const QList<quint32> windows = shownWindowsOf(pid, title);
@@ -267,6 +274,31 @@ void XSession::movePointerOff(qint64, const QString &) const
     // The panel's window never covers the screen's top left corner: it is
     // placed at 323,113 and nothing moves it without a window manager.
     movePointerToCorner();
+}
+
+void XSession::movePointerTo(qint64 pid, const QString &title, QPoint client) const
+{
+    const QList<quint32> windows = shownWindowsOf(pid, title);
+    if (windows.isEmpty())
+        return;
+    focus(windows.constLast());
+    moveMouse(windows.constLast(), client);
+}
+
+QList<DesktopSession::OtherWindow> XSession::otherShownWindows(
+    qint64 pid, const QString &title) const
+{
+    const QList<quint32> named = shownWindowsOf(pid, title);
+    const QPoint origin = named.isEmpty() ? QPoint() : windowGeometry(named.constLast()).topLeft();
+    QList<OtherWindow> others;
+    for (const quint32 window : visibleWindowsOf(pid)) {
+        if (named.contains(window))
+            continue;
+        const bool hint = windowProperty(window, u"_NET_WM_WINDOW_TYPE"_s)
+                              .startsWith(u"_NET_WM_WINDOW_TYPE_TOOLTIP"_s);
+        others.append({ windowGeometry(window).translated(-origin), hint });
+    }
+    return others;
 }
 
 QList<quint32> XSession::shownWindowsOf(qint64 pid, const QString &title) const

@@ -44,12 +44,18 @@ public:
     bool waitForShownWindow(qint64 pid, const QString &title, int timeoutMs) const override;
     bool requestClose(qint64 pid, const QString &title) const override;
     void typeTab(qint64 pid, const QString &title) const override;
+    void typeReturn(qint64 pid, const QString &title) const override;
     // Through the process's last shown window with that title; the pointer
     // goes to the screen's corner.
     QRect shownWindowGeometry(qint64 pid, const QString &title) const override;
     void clickAt(qint64 pid, const QString &title, QPoint client) const override;
     QImage clientAreaShot(qint64 pid, const QString &title) const override;
     void movePointerOff(qint64 pid, const QString &title) const override;
+    // The window gets the input focus first: without a window manager
+    // nothing activates it, and Qt shows hints only in an active window.
+    void movePointerTo(qint64 pid, const QString &title, QPoint client) const override;
+    // A hint is a window of type _NET_WM_WINDOW_TYPE_TOOLTIP.
+    QList<OtherWindow> otherShownWindows(qint64 pid, const QString &title) const override;
 
     // Runs a tool in the session and returns its standard output.
     QString run(const QString &program, const QStringList &arguments, int timeoutMs = 10000) const;

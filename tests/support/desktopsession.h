@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -30,6 +31,8 @@ public:
     virtual bool requestClose(qint64 pid, const QString &title) const = 0;
     // Types Tab into that window, as the keyboard does.
     virtual void typeTab(qint64 pid, const QString &title) const = 0;
+    // Types Return into that window, as the keyboard does.
+    virtual void typeReturn(qint64 pid, const QString &title) const = 0;
 
     // The place and outside size of that shown window as the desktop has it,
     // in logical pixels, or an empty rectangle when none is shown. Under a
@@ -43,4 +46,17 @@ public:
     // Moves the pointer off that window (anywhere when none is shown), so
     // that nothing in it shows the pointer over it.
     virtual void movePointerOff(qint64 pid, const QString &title) const = 0;
+    // Rests the pointer at a point of that window's client area, as a hand
+    // on the mouse does before it clicks.
+    virtual void movePointerTo(qint64 pid, const QString &title, QPoint client) const = 0;
+
+    // A shown window of the process beside the one named: its place and
+    // outside size relative to the top left corner of that window's client
+    // area, in logical pixels, and whether the desktop has it as a hint.
+    struct OtherWindow {
+        QRect place;
+        bool hint = false;
+    };
+    // The process's shown windows other than that one, as they are now.
+    virtual QList<OtherWindow> otherShownWindows(qint64 pid, const QString &title) const = 0;
 };

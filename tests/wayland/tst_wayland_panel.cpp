@@ -4,7 +4,6 @@
 #include "ptyboard.h"
 #include "westonsession.h"
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -29,21 +28,18 @@ QRect scaled(const QRect &rect, int scale)
 
 } // namespace
 
-// The real panel as a native Wayland client of a headless Weston: what the
-// compositor sees of it, clicks on its controls through the compositor's
-// seat, screenshots from the compositor at scale 1 and 2, and the
-// compositor's close request.
+// The real panel as a native Wayland client of a headless Weston, where it
+// differs from X11: what the compositor sees of it, its LED in device pixels
+// at scale 2, and the frame it draws itself around the window and its
+// notices. Its hints, clicks on its controls and the close request with a
+// notice open: tests/desktop, on both desktops.
 class tst_WaylandPanel : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void cleanup();
     void startsAsNativeClientWithItsAppId();
-    void clickedControlsDriveTheBoardAndShowItsReports_data();
-    void clickedControlsDriveTheBoardAndShowItsReports();
     void ledIsPaintedInDevicePixelsAtScale2();
-    void closeRequestWithANoticeOpenEndsWithZeroAndReleasesThePort();
-    void hintShowsAndGoesAwayByItself();
     void captionBarHoldsTheTitleAndOnlyACloseButton();
     void captionBarMovesTheWindowAndCloseButtonEndsWithZero();
     void noticeHasTheMainWindowsFrameAndItsCloseButtonDismissesIt();
@@ -134,41 +130,6 @@ void tst_WaylandPanel::startsAsNativeClientWithItsAppId()
     QCOMPARE(m_window.title, title);
 }
 
-void tst_WaylandPanel::clickedControlsDriveTheBoardAndShowItsReports_data()
-{
-    QTest::addColumn<int>("scale");
-    QTest::newRow("output scale 1") << 1;
-    QTest::newRow("output scale 2") << 2;
-}
-
-void tst_WaylandPanel::clickedControlsDriveTheBoardAndShowItsReports()
-{
-    QFETCH(int, scale);
-    startSession(scale);
-    startPanel();
-    connectCom1();
-
-    m_session->click(global(relayOnButton(2)));
-    QCOMPARE(m_board->received(1, 10000), QByteArray("2"));
-
-    m_board->send("A");
-    // The lit LED1 is bright red, the unlit LED2 maroon, and the status
-    // line names the port in lime; at scale 2 in twice the device pixels
-    // each way.
-    QImage shot;
-    const auto painted = [&] {
-        shot = clientShot();
-        return countPixels(shot, scaled(ledArea(1), scale), qRgb(255, 0, 0)) > 40 * scale * scale
-            && countPixels(shot, scaled(connectedStatusText, scale), qRgb(0, 255, 0))
-            > 10 * scale * scale;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(painted(), 15000);
-    QCOMPARE(shot.size(), panelClientSize * scale);
-    QCOMPARE(countPixels(shot, scaled(ledArea(2), scale), qRgb(255, 0, 0)), 0);
-    QVERIFY(countPixels(shot, scaled(ledArea(2), scale), qRgb(128, 0, 0)) > 40 * scale * scale);
-    shot.save(QDir::temp().filePath(u"tervane-wayland-scale%1.png"_s.arg(scale)));
-}
-
 void tst_WaylandPanel::litLed1AtScale(int scale, QImage *lamp)
 {
     startSession(scale);
@@ -194,65 +155,6 @@ void tst_WaylandPanel::ledIsPaintedInDevicePixelsAtScale2()
     // pixels, its edges one device pixel wide.
     const QImage blownUp = single.scaled(30, 30, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QVERIFY2(twice != blownUp, "the lamp at scale 2 is the lamp of scale 1 scaled up");
-}
-
-void tst_WaylandPanel::closeRequestWithANoticeOpenEndsWithZeroAndReleasesThePort()
-{
-    // Without a notice, on both desktops: tst_desktop_window.
-    startSession(1);
-    startPanel();
-    connectCom1();
-    const qint64 pid = m_panel->processId();
-    // Connect again: "Port Already Open", in a box captioned with the
-    // application title.
-    m_session->click(global(connectButton));
-    QVERIFY2(
-        !m_session->waitForWindow(pid, applicationTitle).geometry.isEmpty(), "no notice appeared");
-
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    {
-        // From Qt 6.8 on, Qt's Wayland client hands the compositor's close
-        // request to a window that a box blocks to Qt's own event handling,
-        // which drops it before the panel can see it: the panel goes on,
-        // the notice stays, and once it is answered (the keyboard focus is
-        // in the box the compositor mapped last) a close request ends it.
-        QVERIFY(m_session->requestClose(pid, title));
-        QVERIFY(!m_panel->waitForFinished(2000));
-        QVERIFY(!m_session->waitForWindow(pid, applicationTitle).geometry.isEmpty());
-        m_session->typeKey(28);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            m_session->waitForWindow(pid, applicationTitle, 200).geometry.isEmpty(), 10000);
-    }
-#endif
-    QVERIFY(m_session->requestClose(pid, title));
-    QVERIFY2(m_panel->waitForFinished(15000), "the panel did not end on the close request");
-    QCOMPARE(m_panel->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_panel->exitCode(), 0);
-    QVERIFY(!QFile::exists(m_board->lockFilePath()));
-    QCOMPARE(m_board->received(0, 50), QByteArray());
-}
-
-void tst_WaylandPanel::hintShowsAndGoesAwayByItself()
-{
-    startSession(1);
-    startPanel();
-    const qint64 pid = m_panel->processId();
-    const auto hintShown = [&] {
-        for (const WaylandWindow &window : m_session->windowsOf(pid)) {
-            if (window.shown && window.title != title)
-                return true;
-        }
-        return false;
-    };
-    // The pointer rests in the window away from every button for twice the
-    // hint's delay: no hint. Then it rests on Exit: its hint comes up by
-    // itself and goes again by itself.
-    m_session->moveMouse(global(QPoint(20, 100)));
-    QTest::qWait(1000);
-    QVERIFY(!hintShown());
-    m_session->moveMouse(global(exitButton));
-    QTRY_VERIFY_WITH_TIMEOUT(hintShown(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!hintShown(), 15000);
 }
 
 void tst_WaylandPanel::captionBarHoldsTheTitleAndOnlyACloseButton()

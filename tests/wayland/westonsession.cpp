@@ -219,6 +219,12 @@ void WestonSession::typeTab(qint64, const QString &) const
     typeKey(keyTab);
 }
 
+void WestonSession::typeReturn(qint64, const QString &) const
+{
+    constexpr int keyEnter = 28;
+    typeKey(keyEnter);
+}
+
 QImage WestonSession::screenshot() const
 {
     // weston-screenshooter writes a dated PNG into its working folder.
@@ -275,4 +281,23 @@ void WestonSession::movePointerOff(qint64 pid, const QString &title) const
         moveMouse(QPoint(geometry.left() - 5, geometry.top()));
     else
         moveMouse(QPoint(geometry.right() + 5, geometry.top()));
+}
+
+void WestonSession::movePointerTo(qint64 pid, const QString &title, QPoint client) const
+{
+    const QRect geometry = shownWindowGeometry(pid, title);
+    if (!geometry.isEmpty())
+        moveMouse(geometry.marginsRemoved(frameMargins()).topLeft() + client);
+}
+
+QList<DesktopSession::OtherWindow> WestonSession::otherShownWindows(
+    qint64 pid, const QString &title) const
+{
+    const QPoint origin = shownWindowGeometry(pid, title).marginsRemoved(frameMargins()).topLeft();
+    QList<OtherWindow> others;
+    for (const WaylandWindow &window : windowsOf(pid)) {
+        if (window.shown && window.title != title)
+            others.append({ window.geometry.translated(-origin), window.title.isEmpty() });
+    }
+    return others;
 }

@@ -65,6 +65,7 @@ public:
     bool requestClose(qint64 pid, const QString &title) const override;
     // The compositor gives the keyboard to the window it mapped last.
     void typeTab(qint64 pid, const QString &title) const override;
+    void typeReturn(qint64 pid, const QString &title) const override;
 
     // The whole output, in device pixels (scale times the logical size).
     QImage screenshot() const;
@@ -76,6 +77,9 @@ public:
     void clickAt(qint64 pid, const QString &title, QPoint client) const override;
     QImage clientAreaShot(qint64 pid, const QString &title) const override;
     void movePointerOff(qint64 pid, const QString &title) const override;
+    void movePointerTo(qint64 pid, const QString &title, QPoint client) const override;
+    // Qt shows a hint as a popup, which xdg-shell gives no title.
+    QList<OtherWindow> otherShownWindows(qint64 pid, const QString &title) const override;
     // The panel's own frame around a client area on Wayland: a 4-pixel
     // sizing frame on every side and a 19-pixel caption bar inside its top.
     static QMargins frameMargins() { return QMargins(4, 4 + 19, 4, 4); }

@@ -336,9 +336,15 @@ void tst_E2eRecord::fifoNobodyReadsHoldsNothingUp()
     for (int i = 0; i < flood; ++i)
         reports += temperatureReport(i % 200);
     m_board->send(reports);
-    // The panel's reports keep showing while nobody reads.
-    QVERIFY(waitForProperty(u"Temperature"_s, 50));
-    QVERIFY(waitForProperty(u"Temperature"_s, 150));
+    // The panel's reports keep showing while nobody reads. It takes one
+    // report a tick, so each value shows for 10 ms only: the test looks for
+    // a run of them. Past the 150th the pipe has long been full.
+    const auto temperatureFrom = [this](int lowest) {
+        return waitFor(
+            [&] { return property(u"Temperature"_s).toInt() >= lowest; }, waitMs, pollMs);
+    };
+    QVERIFY(temperatureFrom(50));
+    QVERIFY(temperatureFrom(150));
     m_board->send("1");
     QVERIFY2(waitFor(
                  [&] {
